@@ -23,10 +23,8 @@ void TDriver::MoveTo(const std::string& name) {
 
 void TDriver::LeaveForm() { form_->MouseLeaveForm(); }
 
-void TDriver::Press(int x, int y, TMouseButton button) {
-  form_->MouseMoveAt(x, y);
-  form_->MouseDownAt(button, x, y);
-}
+// The press itself tells the form where the pointer is, moved there or resting there.
+void TDriver::Press(int x, int y, TMouseButton button) { form_->MouseDownAt(button, x, y); }
 
 void TDriver::Release(int x, int y, TMouseButton button) { form_->MouseUpAt(button, x, y); }
 

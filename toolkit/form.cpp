@@ -105,6 +105,9 @@ void TForm::VisibleChanged() {
   if (Visible()) {
     ApplyPosition();
     DoShow();
+    // A window that shows becomes the active one, unless a modal window keeps that; a modal form
+    // becomes active as its display starts.
+    if (!modal_ && (!Application || Application->ModalForms().empty())) Activate();
   } else {
     if (OnHide) OnHide(this);
     MouseLeaveForm();
@@ -125,9 +128,11 @@ int TForm::ShowModal() {
     if (f != this) f->MouseLeaveForm();
   }
   Show();
+  Activate();
   Application->RunModalLoop(this);
   modal_ = false;
   Hide();
+  if (TForm* below = Application->ActiveForm(); below && below->Visible()) below->Activate();
   return modal_result_;
 }
 
@@ -191,6 +196,10 @@ bool TForm::FocusControl(TWinControl* control) {
   active_ = control;
   if (active_) active_->DoEnter();
   return active_ == control;
+}
+
+void TForm::Activate() {
+  if (!active_ && Visible()) SelectFirst();
 }
 
 void TForm::SelectNext(TWinControl* current, bool forward) {
@@ -268,7 +277,14 @@ void TForm::MouseMoveAt(int x, int y, TShiftState shift) {
 }
 
 void TForm::MouseDownAt(TMouseButton button, int x, int y, TShiftState shift) {
-  if (!mouse_inside_ || x != mouse_x_ || y != mouse_y_) MouseMoveAt(x, y, shift);
+  // The control under the pointer learns where the pointer is before it takes the press, also when
+  // the pointer has not moved: what lies under it may have changed meanwhile (a list scrolled by
+  // the wheel or its scroll bar, a list that opened, a control enabled or shown under a resting
+  // pointer), and a grid's click acts on the cell its last move found.
+  const TShiftState pressed = button == TMouseButton::mbRight    ? ssRight
+                              : button == TMouseButton::mbMiddle ? ssMiddle
+                                                                 : ssLeft;
+  MouseMoveAt(x, y, shift & ~pressed);
   if (!AcceptsInput()) {
     RaiseModalAbove();
     return;

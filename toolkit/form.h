@@ -74,6 +74,10 @@ class TForm : public TWinControl {
 
   // Focus.
   TWinControl* ActiveControl() const { return active_; }
+  // The form becomes the active window (shown, shown modally, or back on top once a modal form
+  // above it closed): with no active control, its first tab stop that can take the focus takes it,
+  // as the framework does. A focus the show handler set stays.
+  void Activate();
   // Moves the focus to `control` (nullptr: to the form itself). The exit handler of the control
   // that loses the focus may move the focus elsewhere (or keep it); the change then stops.
   // Returns whether `control` has the focus afterwards.

@@ -298,6 +298,7 @@ TScreenPresenter::TScreenPresenter(TApplication& app) : app_(app), publisher_(ap
     const std::string title = app_.Title().empty() ? std::string("Error") : app_.Title();
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr);
   });
+  SDL_AddEventWatch(&TScreenPresenter::NoteInput, this);
   app_.SetEventSource(this);
   platform::InstallWaitKeeper(this);
   platform::StartWindowServer();
@@ -308,6 +309,7 @@ TScreenPresenter::~TScreenPresenter() {
   platform::InstallWaitKeeper(nullptr);
   platform::StopWindowServer();
   app_.SetEventSource(nullptr);
+  SDL_DelEventWatch(&TScreenPresenter::NoteInput, this);
   app_.SetExceptionDisplay(nullptr);
   SetClipboardProvider({});
   windows_.clear();
@@ -349,6 +351,7 @@ void TScreenPresenter::Update() {
   }
   for (TForm* form : leaving) {
     if (move_ && move_->window == windows_[form].get()) move_.reset();
+    if (press_ && press_->window == windows_[form].get()) press_.reset();
     windows_.erase(form);
   }
   // A window whose drawing failed stays, shown with what could be drawn; the first failure is
@@ -499,6 +502,50 @@ void TScreenPresenter::Wake() {
   [[maybe_unused]] const ssize_t n = ::write(wake_fd_, &one, sizeof one);
 }
 
+namespace {
+// The input that acts on the window it is aimed at, and that window.
+bool ActsOnItsWindow(const SDL_Event& event, uint32_t& window_id) {
+  switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      window_id = event.button.windowID;
+      return true;
+    case SDL_MOUSEWHEEL:
+      window_id = event.wheel.windowID;
+      return true;
+    case SDL_WINDOWEVENT:
+      window_id = event.window.windowID;
+      return event.window.event == SDL_WINDOWEVENT_CLOSE;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+// SDL calls it on the main thread, as it reads each event from the display into its queue.
+int TScreenPresenter::NoteInput(void* presenter, SDL_Event* event) {
+  auto& self = *static_cast<TScreenPresenter*>(presenter);
+  uint32_t window_id = 0;
+  if (!ActsOnItsWindow(*event, window_id)) return 0;
+  const auto& modal = self.app_.ModalForms();
+  self.read_input_.push_back({event->type, event->common.timestamp, window_id, modal.empty() ? nullptr : modal.back()});
+  // Input SDL could not queue is never handled; what it left here goes with the next that is.
+  if (self.read_input_.size() > 4096) self.read_input_.pop_front();
+  return 0;
+}
+
+bool TScreenPresenter::AimedUnderAModalWindow(const SDL_Event& event, const TForm& target) {
+  uint32_t window_id = 0;
+  if (!ActsOnItsWindow(event, window_id)) return false;
+  while (!read_input_.empty()) {
+    const ReadInput read = read_input_.front();
+    read_input_.pop_front();
+    if (read.type == event.type && read.timestamp == event.common.timestamp && read.window_id == window_id) {
+      return read.modal && read.modal != &target;
+    }
+  }
+  return false;
+}
+
 void TScreenPresenter::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_MOUSEMOTION: {
@@ -517,17 +564,21 @@ void TScreenPresenter::Handle(const SDL_Event& event) {
       if (!window) return;
       // A click in any of the program's windows gives the keyboard back to the active one.
       FocusActiveWindow();
+      if (AimedUnderAModalWindow(event, window->Form())) {
+        window->Form().RaiseModalAbove();
+        return;
+      }
       const TMouseButton button = ButtonOf(event.button.button);
       buttons_ |= ButtonState(button);
       int x = 0, y = 0;
       SDL_GetWindowPosition(window->Sdl(), &x, &y);
-      press_ = Press{button, x + event.button.x, y + event.button.y};
+      press_ = Press{window, button, x + event.button.x, y + event.button.y};
       window->Form().MouseDownAt(button, event.button.x, event.button.y, Modifiers(SDL_GetModState()) | buttons_);
       return;
     }
     case SDL_MOUSEWHEEL: {
       Window* window = WindowOfId(event.wheel.windowID);
-      if (!window) return;
+      if (!window || AimedUnderAModalWindow(event, window->Form())) return;
       int x = 0, y = 0, left = 0, top = 0;
       SDL_GetGlobalMouseState(&x, &y);
       SDL_GetWindowPosition(window->Sdl(), &left, &top);
@@ -582,6 +633,10 @@ void TScreenPresenter::Handle(const SDL_Event& event) {
           if (app_.Minimized()) app_.Restore();
           return;
         case SDL_WINDOWEVENT_CLOSE:
+          if (AimedUnderAModalWindow(event, window->Form())) {
+            window->Form().RaiseModalAbove();
+            return;
+          }
           window->Form().CloseFromDesktop();
           return;
         default:
@@ -620,21 +675,22 @@ void TScreenPresenter::HandleKey(const SDL_KeyboardEvent& key) {
 }
 
 void TScreenPresenter::MoveByCaption(Window& window) {
-  int pointer_x = 0, pointer_y = 0;
-  SDL_GetGlobalMouseState(&pointer_x, &pointer_y);
-  if (press_) {
-    pointer_x = press_->global_x;
-    pointer_y = press_->global_y;
-  }
+  // A drag starts from the press on this window that is being handled, never from another one.
+  if (!press_ || press_->window != &window) return;
+  const int button = XButtonNumber(press_->button);
   if (WindowManagerHas(window.Sdl(), "_NET_WM_MOVERESIZE")) {
-    StartWindowManagerMove(window.Sdl(), pointer_x, pointer_y, press_ ? XButtonNumber(press_->button) : 0);
+    // Only a press still held drags: the manager's move, once asked for, follows the pointer until
+    // a release that it sees, and one that came before it took the pointer would never end it (the
+    // window would follow the pointer after a quick click, up to the next one).
+    if (PointerButtonHeld(window.Sdl(), button)) {
+      StartWindowManagerMove(window.Sdl(), press_->global_x, press_->global_y, button);
+    }
     return;
   }
   // No window manager: the window follows the pointer until the button is let go.
-  if (!press_) return;
   int x = 0, y = 0;
   SDL_GetWindowPosition(window.Sdl(), &x, &y);
-  move_ = Move{&window, pointer_x, pointer_y, x, y};
+  move_ = Move{&window, press_->global_x, press_->global_y, x, y};
 }
 
 void TScreenPresenter::EndMove() { move_.reset(); }

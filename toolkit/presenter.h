@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -57,11 +58,18 @@ class TScreenPresenter : public TEventSource, public platform::WaitKeeper {
   class Window;
   friend class Window;
   struct Press {
+    Window* window = nullptr;
     TMouseButton button = TMouseButton::mbLeft;
     int global_x = 0, global_y = 0;
   };
 
   void Handle(const SDL_Event& event);
+  // Input that acts on the window it is aimed at (a press, a wheel turn, the desktop's close) is
+  // judged against the windows as they were when it was read from the display: one aimed at a
+  // window under the modal window of that moment does nothing, also when it is handled after that
+  // window has gone (it came during a wait, or behind the click that closed it).
+  static int NoteInput(void* presenter, SDL_Event* event);
+  bool AimedUnderAModalWindow(const SDL_Event& event, const TForm& target);
   void HandleKey(const SDL_KeyboardEvent& key);
   Window* WindowOfId(uint32_t id) const;
   // The form that takes a key typed into `window`; `key_down` brings a modal form above that
@@ -88,6 +96,12 @@ class TScreenPresenter : public TEventSource, public platform::WaitKeeper {
   TCursor cursor_shown_ = crDefault;
   TShiftState buttons_ = 0;
   std::optional<Press> press_;
+  // The innermost modal form as each such input was read, oldest first.
+  struct ReadInput {
+    uint32_t type, timestamp, window_id;
+    const TForm* modal;
+  };
+  std::deque<ReadInput> read_input_;
   // Moving a window with the pointer where no window manager does it.
   struct Move {
     Window* window;

@@ -145,6 +145,16 @@ void StartWindowManagerMove(SDL_Window* window, int x, int y, int button) {
   XFlush(x11.display);
 }
 
+bool PointerButtonHeld(SDL_Window* window, int button) {
+  const X11Info x11 = X11Of(window);
+  if (!x11.display || button < 1 || button > 3) return false;
+  Window root = 0, child = 0;
+  int root_x = 0, root_y = 0, x = 0, y = 0;
+  unsigned int mask = 0;
+  if (!XQueryPointer(x11.display, x11.window, &root, &child, &root_x, &root_y, &x, &y, &mask)) return false;
+  return (mask & (Button1Mask << (button - 1))) != 0;
+}
+
 unsigned long InputFocusOn(SDL_Window* window) {
   const X11Info x11 = X11Of(window);
   Window focus = None;

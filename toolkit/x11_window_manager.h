@@ -36,6 +36,10 @@ bool WindowManagerHas(SDL_Window* window, const char* feature);
 // release never reaches the program; SDL is given one so that its button state stays right.
 void StartWindowManagerMove(SDL_Window* window, int x, int y, int button);
 
+// Whether `button` (1 to 3) is held down now, as the X server has it (not as the events read so far
+// tell).
+bool PointerButtonHeld(SDL_Window* window, int button);
+
 // The X window that has the keyboard focus on the window's display: 0 for none, 1 for whichever
 // window the pointer is in.
 unsigned long InputFocusOn(SDL_Window* window);

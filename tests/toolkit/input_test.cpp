@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
+#include "toolkit/grid.h"
 #include "toolkit/std_controls.h"
 #include "toolkit/timer.h"
 #include "toolkit_fixture.h"
@@ -123,6 +124,114 @@ TEST_F(InputEventsTest, ThePictureThatAppearsUnderAStillPointerIsEnteredAtIdle) 
   driver_.MoveTo(10, 10);
   ASSERT_FALSE(log_.empty());
   EXPECT_EQ(log_.front(), "Enter over") << "the hover picture shown by the enter handler is entered at once";
+}
+
+// A grid that keeps the cell its last mouse move found, as the wizard's lists do, and clicks that
+// cell: a press must tell it where the pointer is, also when the pointer has not moved since.
+class RestingPointerTest : public ToolkitTest {
+ public:
+  void SetUp() override {
+    handlers_.Add("Move", this, &RestingPointerTest::Move);
+    handlers_.Add("Click", this, &RestingPointerTest::Click);
+    handlers_.Add("Leave", this, &RestingPointerTest::Leave);
+    Load(R"({"class": "TImage", "name": "background", "Left": 0, "Top": 0, "Width": 400, "Height": 300},
+            {"class": "TStringGrid", "name": "grid", "Left": 10, "Top": 10, "Width": 120, "Height": 100,
+             "ColCount": 1, "RowCount": 20, "DefaultColWidth": 100, "OnMouseMove": "Move", "OnMouseLeave": "Leave", "OnClick": "Click"})");
+    grid_ = Get<TStringGrid>("grid");
+  }
+  void Move(TObject*, TShiftState, int x, int y) {
+    int col = -1;
+    grid_->MouseToCell(x, y, col, hover_row_);
+  }
+  void Leave(TObject*) { hover_row_ = -1; }
+  void Click(TObject*) { clicked_.push_back(hover_row_); }
+  // The form coordinates of the middle of a row shown at `line` (0: the top one).
+  TPoint Line(int line) const { return grid_->ClientToForm({50, line * 25 + 12}); }
+
+  TStringGrid* grid_ = nullptr;
+  int hover_row_ = -1;
+  std::vector<int> clicked_;
+};
+
+TEST_F(RestingPointerTest, APressActsOnTheRowUnderTheRestingPointerAfterTheListChangedBeneathIt) {
+  const TPoint at = Line(1);
+  struct Case {
+    const char* what;
+    std::function<void()> change;  // what happens beneath the resting pointer
+    int row;                       // the row under it afterwards
+  };
+  const Case cases[] = {
+      {"a wheel turn towards the user scrolls three rows", [&] { driver_.Wheel(at.X, at.Y, -1); }, 4},
+      {"the scroll bar's page down", [&] { grid_->SetTopRow(grid_->TopRow() + grid_->VisibleRowCount()); }, 5},
+      {"the grid enabled under the pointer",
+       [&] {
+         grid_->SetEnabled(false);
+         driver_.MoveTo(at.X + 1, at.Y);
+         driver_.MoveTo(at.X, at.Y);
+         grid_->SetEnabled(true);
+       },
+       1},
+      {"the grid shown under the pointer",
+       [&] {
+         grid_->Hide();
+         driver_.MoveTo(at.X + 1, at.Y);
+         driver_.MoveTo(at.X, at.Y);
+         grid_->Show();
+         grid_->SetTopRow(7);
+       },
+       8},
+  };
+  for (const Case& c : cases) {
+    platform::Sleep(kDoubleClickMs + 1);  // each click a single one
+    grid_->SetTopRow(0);
+    hover_row_ = -1;
+    driver_.MoveTo(at.X, at.Y);
+    c.change();
+    clicked_.clear();
+    driver_.ClickAt(at.X, at.Y);
+    EXPECT_EQ(clicked_, std::vector<int>{c.row}) << c.what;
+  }
+}
+
+// The framework makes the first tab stop that can take the focus the active control of a form that
+// becomes active with none; a focus that the show handler set stays. A modal form takes the focus
+// as its display starts, and the form below keeps its own when the modal one closes.
+TEST_F(ToolkitTest, AFormThatBecomesActiveWithoutAFocusedControlFocusesItsFirstTabStop) {
+  auto* main_form = form_;
+  main_form->Hide();
+  Load(R"({"class": "TButton", "name": "hidden", "Left": 0, "Top": 0, "Width": 10, "Height": 10, "Visible": false,
+           "TabOrder": 0},
+          {"class": "TButton", "name": "off", "Left": 0, "Top": 20, "Width": 10, "Height": 10, "Enabled": false,
+           "TabOrder": 1},
+          {"class": "TEdit", "name": "no_stop", "Left": 0, "Top": 40, "Width": 10, "Height": 10, "TabStop": false,
+           "TabOrder": 2},
+          {"class": "TButton", "name": "first", "Left": 0, "Top": 60, "Width": 10, "Height": 10, "TabOrder": 3},
+          {"class": "TButton", "name": "second", "Left": 0, "Top": 80, "Width": 10, "Height": 10, "TabOrder": 4})");
+  ASSERT_NE(main_form->ActiveControl(), nullptr);
+  EXPECT_EQ(main_form->ActiveControl()->Name(), "first");
+  Get<TButton>("second")->SetFocus();
+
+  auto* dialog = new TestForm(&app_);
+  LoadLayout(*dialog,
+             R"({"class": "TestForm", "name": "form_Dialog", "Width": 100, "Height": 100, "children": [
+                   {"class": "TCheckBox", "name": "tick", "Left": 0, "Top": 0, "Width": 10, "Height": 10},
+                   {"class": "TEdit", "name": "text", "Left": 0, "Top": 20, "Width": 10, "Height": 10}]})",
+             "dialog.json", handlers_, [](const std::string& f) -> std::shared_ptr<const TPictureFile> {
+               throw EPictureError("no picture " + f);
+             });
+  auto* text = dynamic_cast<TEdit*>(dialog->FindComponent("text"));
+  std::vector<std::string> focused;
+  auto record = [&] {
+    focused.push_back(dialog->ActiveControl() ? dialog->ActiveControl()->Name() : "(none)");
+    dialog->Close();
+  };
+  app_.Post(record);
+  dialog->ShowModal();
+  dialog->OnShow = [&](TObject*) { text->SetFocus(); };
+  app_.Post(record);
+  dialog->ShowModal();
+  EXPECT_EQ(focused, (std::vector<std::string>{"tick", "text"})) << "the show handler's focus stays";
+  EXPECT_EQ(main_form->ActiveControl()->Name(), "second") << "the window below keeps its focus";
 }
 
 TEST_F(InputEventsTest, AModalWindowTakesTheInputOfTheOthers) {

@@ -62,6 +62,7 @@ class TDialog : public TForm {
     background->OnMouseMove = [this](TObject*, TShiftState, int, int) {
       if (over_->Visible()) over_->OnMouseLeave(over_);
     };
+    background->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { StartMoveByCaption(); };
     OnKeyPress = [this](TObject*, char16_t& key) {
       if (key == 13) Close();
     };
@@ -266,11 +267,11 @@ TEST_P(ModalScreenTest, KeysReachTheMainWindowAfterADialogClosesAndAfterAClick) 
   });
 }
 
-// Clicks made while the main thread is busy are handled after it, in order, each by the windows
-// as they are by then: the click behind the one that closed the dialog reaches the main window
-// once the dialog has gone (here it opens the dialog again), as the platform's loop takes one
-// message at a time.
-TEST_P(ModalScreenTest, AClickQueuedBehindTheOneThatClosesADialogReachesTheWindowBelow) {
+// Clicks made while the main thread is busy are handled after it, in order, each judged against the
+// windows as they were when it was made: the click on the dialog's Cancel closes it, and the click
+// on the main window behind it, made while the dialog was up, does nothing, though the dialog has
+// gone by the time it is handled. A click made once the dialog has gone acts.
+TEST_P(ModalScreenTest, AClickMadeOnTheWindowBelowADialogDoesNothingWhenHandledAfterTheDialogClosed) {
   RunWhileUserActs([&] {
     int main_x = 0, main_y = 0;
     ASSERT_TRUE(Eventually([&] { return ScreenPoint("Main", 0, 0, main_x, main_y); }));
@@ -286,8 +287,62 @@ TEST_P(ModalScreenTest, AClickQueuedBehindTheOneThatClosesADialogReachesTheWindo
     Click(main_x + 50, main_y + 265);
     ASSERT_TRUE(busy) << "the clicks came after the busy time";
     EXPECT_TRUE(Eventually([&] { return main_->dialogs_closed == 1; }));
-    EXPECT_TRUE(Eventually([&] { return main_->dialog_shows == 2; }))
-        << "the second click did not reach the main window";
+    Pause(500);
+    EXPECT_EQ(main_->dialog_shows, 1) << "the click made under the dialog acted";
+    // The next click on the opener is a click of its own, not the second of a double click.
+    Pause(kDoubleClickMs);
+    Click(main_x + 50, main_y + 265);
+    EXPECT_TRUE(Eventually([&] { return main_->dialog_shows == 2; })) << "a click made afterwards acts";
+  });
+}
+
+// Pressing on a dialog's background drags it by the pointer's way, from that press; a quick click
+// there, handled only after its release (the main thread was busy), moves nothing, also after a
+// click on the main window behind it, which only raised the dialog.
+TEST_P(ModalScreenTest, ADragMovesADialogFromItsOwnPressAndAClickMovesNothing) {
+  RunWhileUserActs([&] {
+    int main_x = 0, main_y = 0;
+    ASSERT_TRUE(Eventually([&] { return ScreenPoint("Main", 0, 0, main_x, main_y); }));
+    Click(main_x + 50, main_y + 265);
+    ASSERT_TRUE(Eventually([&] { return DialogShown(); }));
+    const unsigned long dialog = probe_->FindByTitle("Dialog");
+    int x0 = 0, y0 = 0;
+    ASSERT_TRUE(probe_->Origin(dialog, x0, y0));
+    // A point of the background, clear of the button.
+    const int grip_x = 200, grip_y = 40;
+
+    Click(main_x + 20, main_y + 20);
+    std::atomic<bool> busy{true};
+    app_->Post([&] {
+      platform::Sleep(600);
+      busy = false;
+    });
+    Pause(100);
+    probe_->MovePointer(x0 + grip_x, y0 + grip_y);
+    probe_->Button(1, true);
+    probe_->Button(1, false);
+    ASSERT_TRUE(busy) << "the click came after the busy time";
+    ASSERT_TRUE(Eventually([&] { return !busy; }));
+    Pause(300);
+    probe_->MovePointer(x0 + grip_x + 60, y0 + grip_y + 30);
+    Pause(500);
+    int x = 0, y = 0;
+    ASSERT_TRUE(probe_->Origin(dialog, x, y));
+    EXPECT_EQ(x, x0);
+    EXPECT_EQ(y, y0) << "the dialog followed the pointer after a click";
+
+    probe_->MovePointer(x0 + grip_x, y0 + grip_y);
+    Pause(100);
+    probe_->Button(1, true);
+    Pause(200);
+    for (int step = 1; step <= 10; ++step) {
+      probe_->MovePointer(x0 + grip_x + 4 * step, y0 + grip_y + 3 * step);
+      Pause(20);
+    }
+    Pause(200);
+    probe_->Button(1, false);
+    EXPECT_TRUE(Eventually([&] { return probe_->Origin(dialog, x, y) && x == x0 + 40 && y == y0 + 30; }, 3000))
+        << "the dialog stands at " << x << "," << y << ", not " << x0 + 40 << "," << y0 + 30;
   });
 }
 
