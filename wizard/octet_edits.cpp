@@ -121,7 +121,9 @@ void Tform_Main::edit_IPOnChange(TObject* Sender) {
 
 void Tform_Main::edit_IPOnExit(TObject* Sender) {
   auto* edit = static_cast<TEdit*>(Sender);
-  if (!AllDigits(edit->Text())) {
+  // An octet that can no longer hold the focus (its group disabled, its page hidden) loses it
+  // whatever it holds, and shows that it has.
+  if (!AllDigits(edit->Text()) && edit->CanFocus()) {
     edit->SetFocus();
     edit->SelectAll();
     return;

@@ -276,7 +276,9 @@ void Tform_Main::btn_CancelSetup(TObject*) {
 }
 
 void Tform_Main::btn_DeviceDiscoveryClick(TObject*) {
-  if (btn_DeviceDiscovery->Enabled()) StartDeviceDiscovery();
+  // Refresh belongs to the device list. Its real button stays a tab stop on every page, and a round
+  // run behind another page would take the socket and the list from under the set-up.
+  if (btn_DeviceDiscovery->Enabled() && PageControl1->ActivePage() == tab_NASList) StartDeviceDiscovery();
 }
 
 void Tform_Main::ListView1Click(TObject*) {
