@@ -155,6 +155,39 @@ TEST_F(DeviceGridTest, ClickingADeviceRowChoosesItAndAFillerRowLeavesNoChoice) {
   EXPECT_EQ(Screen->Cursor(), crDefault);
 }
 
+// A click chooses the row under the pointer as the user sees it, also when the pointer has not
+// moved since the grid changed beneath it: scrolled by the wheel, or enabled again at the end of a
+// round that the pointer rested through.
+TEST_F(DeviceGridTest, AClickChoosesTheRowUnderARestingPointerAfterTheGridChangedBeneathIt) {
+  AddBoxes(12);
+  Start();
+  WaitForRoundEnd();
+  Tform_Main& f = *form_Main;
+  ASSERT_EQ(f.ListView1->Count(), 12);
+  auto expect_chosen = [&](int row, const char* after) {
+    EXPECT_EQ(f.NASSelectedRow, row) << after;
+    EXPECT_EQ(f.ListView1->ItemIndex(), row) << after;
+    EXPECT_TRUE(f.btn_Next->Enabled()) << after;
+  };
+
+  const TPoint at = DeviceCell(1, 1);
+  driver_.MoveTo(at.X, at.Y);
+  driver_.Wheel(at.X, at.Y, -1);
+  ASSERT_EQ(f.sg_NASList->TopRow(), 3);
+  driver_.ClickAt(at.X, at.Y);
+  expect_chosen(4, "a wheel turn");
+
+  ClickRefresh();
+  RunFor(100);
+  ASSERT_FALSE(f.sg_NASList->Enabled()) << "the grid takes no click while the round runs";
+  driver_.MoveTo(at.X, at.Y);
+  WaitForRoundEnd();
+  ASSERT_TRUE(f.sg_NASList->Enabled());
+  RunFor(kDoubleClickMs + 1);
+  driver_.ClickAt(at.X, at.Y);
+  expect_chosen(f.sg_NASList->TopRow() + 1, "a round the pointer rested through");
+}
+
 TEST_F(DeviceGridTest, WithoutDevicesEveryRowIsAFillerAndAClickKeepsNextDisabled) {
   Start();
   WaitForRoundEnd();

@@ -401,6 +401,28 @@ TEST_F(DialogTest, TheConfirmationOpensUntickedWithOkDisabledEvenWhenLeftTicked)
   });
 }
 
+// The confirmation opens with the keyboard on its first tab stop, the format box: Space ticks it
+// at once, and Tab and Enter reach OK, with no click needed.
+TEST_F(DialogTest, TheConfirmationTakesTheKeyboardAsItOpens) {
+  StartWithoutAutomaticAnswers();
+  Tform_ConfirmFormat& c = *form_ConfirmFormat;
+  form_Main->formatConfirmed = 0;
+  ShowConfirmation([&] {
+    TDriver d(&c);
+    ASSERT_EQ(c.ActiveControl(), c.checkBox_FormatDisk);
+    d.Key(VK_SPACE);
+    EXPECT_TRUE(c.checkBox_FormatDisk->Checked());
+    EXPECT_TRUE(c.img_checkBoxFormatDisk_checkedNormal->Visible());
+    d.Enter();
+    EXPECT_FALSE(Closing(&c)) << "Enter on the box is not OK";
+    d.Tab();
+    EXPECT_EQ(c.ActiveControl(), c.btn_OK);
+    d.Enter();
+    EXPECT_TRUE(Closing(&c));
+  });
+  EXPECT_EQ(form_Main->formatConfirmed, 1);
+}
+
 TEST_F(DialogTest, TheDisabledOkIgnoresHoverAndClicksUntilTheBoxIsTicked) {
   StartWithoutAutomaticAnswers();
   Tform_ConfirmFormat& c = *form_ConfirmFormat;

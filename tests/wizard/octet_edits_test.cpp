@@ -264,4 +264,29 @@ TEST_F(OctetEditTest, AnOctetHoldingANonDigitKeepsThePageAndIsNotReadByNext) {
   EXPECT_EQ(f.lab_IPGateway4->Caption(), "7");
 }
 
+// An octet holding pasted text keeps the focus while it can; disabled under it (the address made
+// automatic), it lets the focus go as any edit does: its label loses the underline, shows its exit
+// look, and the caret stops.
+TEST_F(OctetEditTest, AnOctetHoldingANonDigitLetsTheFocusGoWhenItsGroupIsDisabled) {
+  Tform_Main& f = *form_Main;
+  driver_.Click("lab_IPGateway4");
+  driver_.Paste("1x");
+  ASSERT_EQ(f.lab_IPGateway4->GetFont().Style(), fsUnderline);
+  driver_.Click("lab_radioAutoIP");
+  ASSERT_FALSE(f.edit_IPGateway4->Enabled());
+  EXPECT_NE(Focused(), f.edit_IPGateway4);
+  EXPECT_EQ(f.lab_IPGateway4->GetFont().Style(), 0u);
+  EXPECT_EQ(f.lab_IPGateway4->Caption().find('|'), std::string::npos);
+  EXPECT_FALSE(f.timer_FakeEdit->Enabled());
+  const std::string shown = f.lab_IPGateway4->Caption();
+  RunFor(2000);
+  EXPECT_EQ(f.lab_IPGateway4->Caption(), shown) << "no caret blinks";
+
+  driver_.Click("lab_radioFixedIP");
+  EXPECT_EQ(f.lab_IPGateway4->GetFont().Style(), 0u);
+  driver_.Click("lab_IPGateway4");
+  EXPECT_EQ(Focused(), f.edit_IPGateway4);
+  EXPECT_EQ(f.lab_IPGateway4->GetFont().Style(), fsUnderline);
+}
+
 }  // namespace

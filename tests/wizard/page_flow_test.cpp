@@ -822,6 +822,31 @@ TEST_F(PageFlowTest, RefreshSearchesOnlyWhenItIsUsable) {
   EXPECT_EQ(form_Main->lab_btnNext->Font()->Color(), clBtnFace);
 }
 
+// The real Refresh button is a tab stop on every page; the keyboard reaches it off the device list
+// too, where it starts no round (a round behind another page takes the socket the set-up needs).
+TEST_F(PageFlowTest, RefreshReachedByTheKeyboardSearchesOnlyOnTheDeviceList) {
+  ToSettingsPage();
+  const size_t rounds = DiscoveryRounds(traces_);
+  auto press_refresh_by_keyboard = [&] {
+    for (int tab = 0; tab < 40 && form_Main->ActiveControl() != form_Main->btn_DeviceDiscovery; ++tab) driver_.Tab();
+    ASSERT_EQ(form_Main->ActiveControl(), form_Main->btn_DeviceDiscovery);
+    driver_.Enter();
+  };
+  press_refresh_by_keyboard();
+  EXPECT_EQ(DiscoveryRounds(traces_), rounds) << "a round behind the settings page";
+  EXPECT_FALSE(form_Main->timer_DeviceDiscovery->Enabled());
+  ClickBack();
+  ASSERT_EQ(Page(), form_Main->tab_UserPassValid);
+  press_refresh_by_keyboard();
+  EXPECT_EQ(DiscoveryRounds(traces_), rounds) << "a round behind the password page";
+  ClickBack();
+  ASSERT_EQ(Page(), form_Main->tab_NASList);
+  EXPECT_EQ(DiscoveryRounds(traces_), rounds + 1) << "the device list's own round";
+  WaitForRoundEnd();
+  press_refresh_by_keyboard();
+  EXPECT_EQ(DiscoveryRounds(traces_), rounds + 2) << "Refresh on its page";
+}
+
 // Each page's show handler sets the button row, real buttons and panels alike, and the Next caption
 // from the language's texts. The pages follow each other so that every caption changes.
 TEST_F(PageFlowTest, EveryPageShowsItsButtonRowAndNextCaption) {
