@@ -23,6 +23,7 @@
 #include "sim/world.h"
 #include "text/language_strings.h"
 #include "toolkit/driver.h"
+#include "toolkit/grid.h"
 #include "toolkit/page_control.h"
 #include "toolkit/presenter.h"
 #include "toolkit/std_controls.h"
@@ -87,19 +88,34 @@ class WizardScreenTest : public ::testing::TestWithParam<bool> {
     manager_.reset();
   }
 
-  // The PC at 192.168.1.100 with the one box, and the six windows on the screen as the program
-  // main makes them, the main window shown.
-  void Start(sim::BoxConfig box) {
+  // The PC at 192.168.1.100 with the one box (and `others` more boxes beside it, from .30 on), and
+  // the six windows on the screen as the program main makes them, the main window shown.
+  void Start(sim::BoxConfig box, int others = 0) {
     world_ = std::make_unique<sim::World>();
     world_->pc().AddInterface("lan", sim::Ipv4Of("192.168.1.100"), sim::Ipv4Of("255.255.255.0"), "Ethernet");
     world_->drives().SetTempFolder(temp_folder_.path().string());
     box_ = &world_->AddBox("box", "lan", std::move(box));
+    boxes_ = {box_};
+    for (int i = 0; i < others; ++i) {
+      sim::BoxConfig other;
+      other.model_name = "NAS-" + std::to_string(300 + i);
+      other.address = sim::Ipv4Of("192.168.1." + std::to_string(30 + i));
+      other.mac[5] = static_cast<uint8_t>(i);
+      boxes_.push_back(&world_->AddBox("other" + std::to_string(i), "lan", std::move(other)));
+    }
     world_->Install();
-    pc_settings_ = std::make_unique<sim::PcSettings>(
-        sim::SimTimeZones({{"W. Europe Standard Time", "(UTC+01:00) Amsterdam, Berlin, Bern, Rome, Stockholm, Vienna",
-                            "W. Europe Standard Time", "W. Europe Daylight Time", 60}},
-                          "W. Europe Standard Time"),
-        "English");
+    // A dozen of the PC's zones, so that the time-zone list scrolls.
+    std::vector<platform::WindowsTimeZone> zones;
+    const std::pair<const char*, int> stems[] = {{"Dateline", -720}, {"Hawaiian", -600}, {"Alaskan", -540},
+                                                 {"Pacific", -480},  {"Mountain", -420}, {"Central", -360},
+                                                 {"Eastern", -300},  {"Atlantic", -240}, {"W. Europe", 60},
+                                                 {"E. Europe", 120}, {"Russian", 180},   {"Tokyo", 540}};
+    for (const auto& [stem, bias] : stems) {
+      const std::string name = std::string(stem) + " Standard Time";
+      zones.push_back({name, "(UTC) " + std::string(stem), name, std::string(stem) + " Daylight Time", bias});
+    }
+    pc_settings_ =
+        std::make_unique<sim::PcSettings>(sim::SimTimeZones(std::move(zones), "W. Europe Standard Time"), "English");
     app_ = std::make_unique<TApplication>();
     RegisterWizardForms();
     Application->SetTitle(kProductTitle);
@@ -185,6 +201,40 @@ class WizardScreenTest : public ::testing::TestWithParam<bool> {
     Pause(80);
     probe_->Button(1, false);
   }
+  // The middle of the row shown `line` rows below the top of a grid of the main window, on the
+  // screen.
+  void GridLine(TStringGrid* Tform_Main::*grid, int line, int& x, int& y) {
+    const TPoint at = OnMain([grid, line] {
+      const TStringGrid& g = *(form_Main->*grid);
+      const TRect cell = g.CellRect(0, g.TopRow() + line);
+      return g.ClientToForm({(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2});
+    });
+    ScreenPoint(WindowOf(form_Main), at, x, y);
+  }
+  // The pointer rests on a row of an open list; the wheel scrolls the list one notch beneath it and
+  // a click is made without moving the mouse. Returns the row that was under the pointer
+  // after the scroll (the one the user sees it click), -1 when the list did not scroll.
+  int WheelThenClickAtRest(TStringGrid* Tform_Main::*grid, int line) {
+    int x = 0, y = 0;
+    GridLine(grid, line, x, y);
+    probe_->MovePointer(x, y);
+    Pause(150);
+    const int top = OnMain([grid] { return (form_Main->*grid)->TopRow(); });
+    // Towards the user where the list can go down, else away (X buttons 5 and 4).
+    const bool can_go_down = OnMain([grid] {
+      const TStringGrid& g = *(form_Main->*grid);
+      return g.TopRow() + g.VisibleRowCount() < g.RowCount();
+    });
+    probe_->Button(can_go_down ? 5 : 4, true);
+    probe_->Button(can_go_down ? 5 : 4, false);
+    if (!Eventually([&] { return OnMain([grid] { return (form_Main->*grid)->TopRow(); }) != top; }, 3000)) return -1;
+    const int row = OnMain([grid] { return (form_Main->*grid)->TopRow(); }) + line;
+    Pause(150);
+    probe_->Button(1, true);
+    Pause(80);
+    probe_->Button(1, false);
+    return row;
+  }
   int TraceCount(const std::string& text) {
     std::lock_guard<std::mutex> lock(traces_mutex_);
     int n = 0;
@@ -202,6 +252,7 @@ class WizardScreenTest : public ::testing::TestWithParam<bool> {
   ScratchFolder temp_folder_;
   std::unique_ptr<sim::World> world_;
   sim::BoxNode* box_ = nullptr;
+  std::vector<sim::BoxNode*> boxes_;
   std::unique_ptr<sim::PcSettings> pc_settings_;
   std::unique_ptr<TApplication> app_;
   std::unique_ptr<TScreenPresenter> presenter_;
@@ -411,6 +462,109 @@ TEST_P(WizardScreenTest, SpaceAndTheArrowKeysChooseAutomaticOrFixedAddressAndDns
     ASSERT_TRUE(Eventually([&] { return choice() == Choice{"radio_FixedDNS", false, false}; }, 3000));
     probe_->Key("space");
     EXPECT_TRUE(Eventually([&] { return choice() == Choice{"radio_FixedDNS", false, true}; }, 3000));
+  });
+}
+
+// A click after a wheel turn chooses the row under the resting pointer, in the device grid of more
+// than nine boxes and in the time-zone list, whose choice is what the box is sent.
+TEST_P(WizardScreenTest, AClickAfterAWheelTurnChoosesTheRowUnderTheRestingPointer) {
+  Start(sim::BoxConfig{}, 11);
+  RunWhileUserActs([&] {
+    ASSERT_TRUE(Eventually([&] {
+      return OnMain([] { return !form_Main->timer_DeviceDiscovery->Enabled() && form_Main->ListView1->Count() == 12; });
+    }));
+    const int device_row = WheelThenClickAtRest(&Tform_Main::sg_NASList, 1);
+    ASSERT_GE(device_row, 0) << "the wheel did not scroll the device grid";
+    EXPECT_TRUE(
+        Eventually([&] { return OnMain([] { return form_Main->ListView1->ItemIndex(); }) == device_row; }, 3000))
+        << "chose row " << OnMain([] { return form_Main->ListView1->ItemIndex(); }) << ", not " << device_row;
+    const std::string chosen = OnMain([device_row] { return form_Main->ListView1->Item(device_row)->SubItems()[0]; });
+
+    // The box of that row, and no other, is asked for its login.
+    ClickNextInTheModel();
+    ASSERT_TRUE(ToPage(&Tform_Main::tab_UserPassValid));
+    for (sim::BoxNode* node : boxes_) {
+      size_t probes = 0;
+      for (const sim::BoxRequest& r : node->Requests()) probes += r.opcode == NAS_OPCODE_PROBE;
+      std::string address;
+      node->WithBox([&address](sim::Box& b) { address = sim::FormatIpv4(b.config().address); });
+      EXPECT_EQ(probes > 0, address == chosen) << address;
+    }
+    Later([] {
+      form_Main->edit_NewPassword1->SetText("secret1");
+      form_Main->edit_NewPassword2->SetText("secret1");
+      form_Main->btn_NextClick(form_Main->btn_Next);
+    });
+    ASSERT_TRUE(ToPage(&Tform_Main::tab_CurrentSettings));
+    Later([] { TDriver(form_Main).Click("lab_checkBoxUseDefaultDNTZandNetwork"); });
+    Later([] { TDriver(form_Main).Click("lab_comboBoxTimeZone"); });
+    ASSERT_TRUE(Eventually([&] { return OnMain([] { return form_Main->sg_TimeZone->Visible(); }); }));
+    const int zone_row = WheelThenClickAtRest(&Tform_Main::sg_TimeZone, 0);
+    ASSERT_GE(zone_row, 0) << "the wheel did not scroll the time-zone list";
+    EXPECT_TRUE(Eventually([&] { return OnMain([] { return !form_Main->sg_TimeZone->Visible(); }); }, 3000));
+    EXPECT_TRUE(
+        Eventually([&] { return OnMain([] { return form_Main->ComboBoxTimeZone->ItemIndex(); }) == zone_row; }, 3000))
+        << "chose zone " << OnMain([] { return form_Main->ComboBoxTimeZone->ItemIndex(); }) << ", not " << zone_row;
+  });
+}
+
+// On the drive-letter page: a click after a wheel turn chooses the letter under the resting
+// pointer; Tab and Enter that reach the real Refresh button start no discovery round; and the
+// format question, opened by Next, ticks "Format disk" with Space as it opens, before any click.
+TEST_P(WizardScreenTest, TheDriveLetterPageAndTheFormatQuestionByTheWheelAndTheKeyboard) {
+  sim::BoxConfig box;
+  box.disks = sim::Disks::OneUnformatted();
+  box.dns1 = 0;
+  Start(box);
+  RunWhileUserActs([&] {
+    ToTheSettingsPage();
+    if (HasFatalFailure()) return;
+    ClickNextInTheModel();
+    ASSERT_TRUE(ToPage(&Tform_Main::tab_DiskConfiguration));
+    ClickNextInTheModel();
+    ASSERT_TRUE(ToPage(&Tform_Main::tab_NetworkDiskMapping));
+
+    Later([] { TDriver(form_Main).Click("lab_CBDriveList1"); });
+    ASSERT_TRUE(Eventually([&] { return OnMain([] { return form_Main->sg_CBDriveList1->Visible(); }); }));
+    const int letter_row = WheelThenClickAtRest(&Tform_Main::sg_CBDriveList1, 0);
+    ASSERT_GE(letter_row, 0) << "the wheel did not scroll the drive letters";
+    EXPECT_TRUE(Eventually([&] { return OnMain([] { return !form_Main->sg_CBDriveList1->Visible(); }); }, 3000));
+    EXPECT_TRUE(
+        Eventually([&] { return OnMain([] { return form_Main->cb_DriveList1->ItemIndex(); }) == letter_row; }, 3000))
+        << "chose letter " << OnMain([] { return form_Main->cb_DriveList1->ItemIndex(); }) << ", not " << letter_row;
+
+    const unsigned long main = WindowOf(form_Main);
+    ASSERT_TRUE(Eventually([&] { return probe_->FocusedWindow() == main; }));
+    const size_t rounds = Requests(NAS_OPCODE_DISCOVERY);
+    auto focused = [&] {
+      return OnMain([] { return form_Main->ActiveControl() ? form_Main->ActiveControl()->Name() : std::string(); });
+    };
+    for (int tab = 0; tab < 10 && focused() != "btn_DeviceDiscovery"; ++tab) {
+      const std::string before = focused();
+      probe_->Key("Tab");
+      ASSERT_TRUE(Eventually([&] { return focused() != before; }, 3000)) << "Tab moved nothing from " << before;
+    }
+    ASSERT_EQ(focused(), "btn_DeviceDiscovery");
+    probe_->Key("Return");
+    Pause(1500);
+    EXPECT_EQ(Requests(NAS_OPCODE_DISCOVERY), rounds) << "a discovery round ran behind the page";
+    EXPECT_TRUE(OnPage(&Tform_Main::tab_NetworkDiskMapping));
+
+    ClickNextInTheModel();
+    ASSERT_TRUE(Eventually([&] { return OnMain([] { return form_ConfirmFormat->Modal(); }); }));
+    const unsigned long question = WindowOf(form_ConfirmFormat);
+    ASSERT_TRUE(Eventually([&] { return probe_->FocusedWindow() == question; }));
+    probe_->Key("space");
+    EXPECT_TRUE(
+        Eventually([&] { return OnMain([] { return form_ConfirmFormat->checkBox_FormatDisk->Checked(); }); }, 3000))
+        << "Space did not tick the box";
+    // Tab to OK and on to Cancel, which leaves the question without formatting.
+    probe_->Key("Tab");
+    probe_->Key("Tab");
+    probe_->Key("Return");
+    EXPECT_TRUE(Eventually([&] { return OnMain([] { return !form_ConfirmFormat->Visible(); }); }, 3000));
+    EXPECT_EQ(OnMain([] { return static_cast<int>(form_Main->formatConfirmed); }), 0);
+    EXPECT_TRUE(OnPage(&Tform_Main::tab_NetworkDiskMapping));
   });
 }
 
