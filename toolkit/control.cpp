@@ -74,8 +74,9 @@ void TControl::SetEnabled(bool enabled) {
   TK_ASSERT_MAIN_THREAD("a control's enabled state");
   if (enabled_ == enabled) return;
   enabled_ = enabled;
-  if (!enabled) {
-    if (TForm* form = ParentForm()) form->ControlDisabled(this);
+  if (TForm* form = ParentForm()) {
+    if (!enabled) form->ControlDisabled(this);
+    form->ControlStateChanged();
   }
   Invalidate();
 }

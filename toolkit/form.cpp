@@ -257,6 +257,7 @@ void TForm::UpdateHover() {
   hovered_ = now;
   if (old) old->MouseLeave();
   if (hovered_ == now && now) now->MouseEnter();
+  if (hovered_ == now) state_at_enter_ = state_changes_;
 }
 
 void TForm::MouseMoveAt(int x, int y, TShiftState shift) {
@@ -277,13 +278,22 @@ void TForm::MouseMoveAt(int x, int y, TShiftState shift) {
 }
 
 void TForm::MouseDownAt(TMouseButton button, int x, int y, TShiftState shift) {
-  // The control under the pointer learns where the pointer is before it takes the press, also when
-  // the pointer has not moved: what lies under it may have changed meanwhile (a list scrolled by
-  // the wheel or its scroll bar, a list that opened, a control enabled or shown under a resting
-  // pointer), and a grid's click acts on the cell its last move found.
+  // The press acts on what is under the pointer as the user sees it, also when the pointer has not
+  // moved while the window changed beneath it. The control under a resting pointer is entered anew
+  // when controls of the window were shown, hidden, enabled or disabled since it was entered: its
+  // enter handler may decide otherwise now (the picture of a button enabled meanwhile gives way to
+  // its hover picture, which takes the click). Then the control under the pointer learns where the
+  // pointer is before it takes the press (a grid's click acts on the cell its last move found, and
+  // the wheel, the scroll bar or a list that opened may have moved the cells).
   const TShiftState pressed = button == TMouseButton::mbRight    ? ssRight
                               : button == TMouseButton::mbMiddle ? ssMiddle
                                                                  : ssLeft;
+  const bool resting = mouse_inside_ && x == mouse_x_ && y == mouse_y_;
+  if (resting && hovered_ && hovered_ != this && state_at_enter_ != state_changes_ && AcceptsInput()) {
+    state_at_enter_ = state_changes_;
+    hovered_->MouseEnter();
+    UpdateHover();
+  }
   MouseMoveAt(x, y, shift & ~pressed);
   if (!AcceptsInput()) {
     RaiseModalAbove();
@@ -377,6 +387,7 @@ void TForm::StartMoveByCaption() {
 }
 
 void TForm::ShowingChanged(TControl* control) {
+  ControlStateChanged();
   ForEachControl(control, [](TControl* c) { c->UpdateShowing(); });
 }
 

@@ -124,6 +124,8 @@ class TForm : public TWinControl {
   void ShowingChanged(TControl* control);
   void ControlDestroyed(TControl* control);
   void ControlDisabled(TControl* control);
+  // A control was shown, hidden, enabled or disabled.
+  void ControlStateChanged() { ++state_changes_; }
 
  protected:
   void VisibleChanged() override;
@@ -141,6 +143,10 @@ class TForm : public TWinControl {
   uint64_t focus_generation_ = 0;
 
   TControl* hovered_ = nullptr;
+  // Shows, hides, enables and disables of controls: so many had been made when the control under
+  // the pointer was entered.
+  uint64_t state_changes_ = 0;
+  uint64_t state_at_enter_ = 0;
   TControl* captured_ = nullptr;
   bool mouse_inside_ = false;
   int mouse_x_ = 0, mouse_y_ = 0;

@@ -27,6 +27,9 @@ class InputEventsTest : public ToolkitTest {
     log_.push_back("Move " + dynamic_cast<TComponent*>(sender)->Name() + " " + std::to_string(x) + "," +
                    std::to_string(y));
   }
+  void SwapIfUsable(TObject* sender) {
+    if (Get<TButton>("real")->Enabled()) Swap(sender);
+  }
   void Swap(TObject*) {
     Get<TImage>("normal")->Hide();
     Get<TImage>("over")->Show();
@@ -232,6 +235,28 @@ TEST_F(ToolkitTest, AFormThatBecomesActiveWithoutAFocusedControlFocusesItsFirstT
   dialog->ShowModal();
   EXPECT_EQ(focused, (std::vector<std::string>{"tick", "text"})) << "the show handler's focus stays";
   EXPECT_EQ(main_form->ActiveControl()->Name(), "second") << "the window below keeps its focus";
+}
+
+// A skinned button: its normal picture gives way to the hover picture, which takes the click, on
+// enter, but only while the real button is enabled. Enabled under a resting pointer, it takes the
+// first click without a move, as the user sees a usable button there.
+TEST_F(InputEventsTest, APictureUnderARestingPointerIsEnteredAnewAtAPressOnceTheWindowChanged) {
+  handlers_.Add("SwapIfUsable", this, &InputEventsTest::SwapIfUsable);
+  Load(R"({"class": "TButton", "name": "real", "Left": 300, "Top": 0, "Width": 50, "Height": 20, "Enabled": false},
+          {"class": "TImage", )" +
+       Events("over") + R"(, "Left": 0, "Top": 0, "Width": 50, "Height": 50, "Visible": false},
+          {"class": "TImage", "name": "normal", "OnMouseEnter": "SwapIfUsable", "Left": 0, "Top": 0, "Width": 50,
+           "Height": 50})");
+  driver_.MoveTo(10, 10);
+  ASSERT_TRUE(Get<TImage>("normal")->Visible()) << "the button is not usable yet";
+  Get<TButton>("real")->SetEnabled(true);
+  log_.clear();
+  driver_.ClickAt(10, 10);
+  EXPECT_EQ(log_, (std::vector<std::string>{"Enter over", "Move over 10,10", "Click over"}));
+  log_.clear();
+  platform::Sleep(kDoubleClickMs + 1);
+  driver_.ClickAt(10, 10);
+  EXPECT_EQ(log_, (std::vector<std::string>{"Move over 10,10", "Click over"})) << "nothing changed since";
 }
 
 TEST_F(InputEventsTest, AModalWindowTakesTheInputOfTheOthers) {

@@ -822,6 +822,22 @@ TEST_F(PageFlowTest, RefreshSearchesOnlyWhenItIsUsable) {
   EXPECT_EQ(form_Main->lab_btnNext->Font()->Color(), clBtnFace);
 }
 
+// The pointer rests on Next's picture, below its caption, through the first round: Next is
+// disabled then and shows no hover look. Once the round has enabled it, the first click there,
+// without a move, presses it.
+TEST_F(PageFlowTest, NextUnderAPointerThatRestedThroughTheRoundTakesTheFirstClick) {
+  AddBox({});
+  Start();
+  ASSERT_FALSE(form_Main->btn_Next->Enabled());
+  const TPoint at = form_Main->img_btnNextNormal->ClientToForm({67, 30});
+  driver_.MoveTo(at.X, at.Y);
+  ASSERT_EQ(form_Main->HoverControl(), form_Main->img_btnNextNormal);
+  WaitForRoundEnd();
+  ASSERT_TRUE(form_Main->btn_Next->Enabled());
+  driver_.ClickAt(at.X, at.Y);
+  RunUntil([] { return Page() == form_Main->tab_UserPassValid; }, 60'000);
+}
+
 // The real Refresh button is a tab stop on every page; the keyboard reaches it off the device list
 // too, where it starts no round (a round behind another page takes the socket the set-up needs).
 TEST_F(PageFlowTest, RefreshReachedByTheKeyboardSearchesOnlyOnTheDeviceList) {
