@@ -64,16 +64,23 @@ class HostClock final : public Clock {
   }
 };
 
-HostClock g_host_clock;
-std::atomic<Clock*> g_clock{&g_host_clock};
+// Never destroyed: a detached thread (a worker that frees itself) may still leave the clock while
+// the process ends, and destroying the clock under it would be a race.
+union HostClockHolder {
+  HostClock clock;
+  constexpr HostClockHolder() : clock() {}
+  ~HostClockHolder() {}
+};
+constinit HostClockHolder g_host_clock;
+std::atomic<Clock*> g_clock{&g_host_clock.clock};
 
 }  // namespace
 
-Clock& RealClock() { return g_host_clock; }
+Clock& RealClock() { return g_host_clock.clock; }
 
 Clock& CurrentClock() { return *g_clock.load(std::memory_order_acquire); }
 
-void InstallClock(Clock* clock) { g_clock.store(clock ? clock : &g_host_clock, std::memory_order_release); }
+void InstallClock(Clock* clock) { g_clock.store(clock ? clock : &g_host_clock.clock, std::memory_order_release); }
 
 void CondVar::Wait(std::unique_lock<std::mutex>& lock) { CurrentClock().Wait(*this, lock, std::nullopt); }
 
