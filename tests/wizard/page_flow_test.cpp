@@ -16,7 +16,26 @@
 
 namespace {
 
-using PageFlowTest = FlowTest;
+class PageFlowTest : public FlowTest {
+ protected:
+  // Next on the password page with both passwords in place: refused with `message`, both fields
+  // cleared and the focus on the first; or, without a message, on to the settings page and back.
+  void ExpectNextOnThePasswordPage(const platform::AnsiString* message) {
+    ClickNext();
+    if (message) {
+      EXPECT_EQ(Page(), form_Main->tab_UserPassValid);
+      ASSERT_EQ(MessageTexts(), std::vector<std::string>{Text(*message)});
+      EXPECT_EQ(messages_[0].kind, 2);
+      EXPECT_EQ(form_Main->edit_NewPassword1->Text(), "");
+      EXPECT_EQ(form_Main->edit_NewPassword2->Text(), "");
+      EXPECT_EQ(form_Main->ActiveControl(), form_Main->edit_NewPassword1);
+    } else {
+      EXPECT_EQ(Page(), form_Main->tab_CurrentSettings);
+      EXPECT_TRUE(messages_.empty()) << LastMessage();
+      ClickBack();
+    }
+  }
+};
 
 size_t FirewallCalls(sim::World& world) { return world.firewall().Calls().size(); }
 
@@ -207,19 +226,7 @@ TEST_F(PageFlowTest, ANewPasswordTheCodePageCannotHoldIsRefusedAsAForbiddenChara
     TypeInto("lab_editNewPassword1", c.password);
     TypeInto("lab_editNewPassword2", c.password);
     ASSERT_EQ(form_Main->edit_NewPassword1->Text(), c.password) << "the password edits take every character";
-    ClickNext();
-    if (c.refused) {
-      EXPECT_EQ(Page(), form_Main->tab_UserPassValid);
-      ASSERT_EQ(MessageTexts(), std::vector<std::string>{Text(str_Msg24)});
-      EXPECT_EQ(messages_[0].kind, 2);
-      EXPECT_EQ(form_Main->edit_NewPassword1->Text(), "");
-      EXPECT_EQ(form_Main->edit_NewPassword2->Text(), "");
-      EXPECT_EQ(form_Main->ActiveControl(), form_Main->edit_NewPassword1);
-    } else {
-      EXPECT_EQ(Page(), form_Main->tab_CurrentSettings);
-      EXPECT_TRUE(messages_.empty()) << LastMessage();
-      ClickBack();
-    }
+    ExpectNextOnThePasswordPage(c.refused ? &str_Msg24 : nullptr);
   }
 }
 
@@ -254,19 +261,7 @@ TEST_F(PageFlowTest, APasswordLongerThanTheRequestHeaderCarriesIsRefused) {
     form_Main->edit_NewPassword1->SetText(c.password);
     form_Main->edit_NewPassword2->SetText(c.password);
     form_Main->FocusControl(nullptr);
-    ClickNext();
-    if (c.refused) {
-      EXPECT_EQ(Page(), form_Main->tab_UserPassValid);
-      ASSERT_EQ(MessageTexts(), std::vector<std::string>{Text(str_Msg17)});
-      EXPECT_EQ(messages_[0].kind, 2);
-      EXPECT_EQ(form_Main->edit_NewPassword1->Text(), "");
-      EXPECT_EQ(form_Main->edit_NewPassword2->Text(), "");
-      EXPECT_EQ(form_Main->ActiveControl(), form_Main->edit_NewPassword1);
-    } else {
-      EXPECT_EQ(Page(), form_Main->tab_CurrentSettings);
-      EXPECT_TRUE(messages_.empty()) << LastMessage();
-      ClickBack();
-    }
+    ExpectNextOnThePasswordPage(c.refused ? &str_Msg17 : nullptr);
   }
 }
 

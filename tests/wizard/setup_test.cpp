@@ -27,6 +27,16 @@ class SetupTest : public WizardTest {
     driver_.Click(mirror);
     driver_.Type(text);
   }
+  // From the settings page of a box with a disk to set up, through the disk and drive-letter pages
+  // and the apply, to the result page.
+  void ApplyANewDiskLayout() {
+    ClickNext();
+    ASSERT_EQ(Page(), form_Main->tab_DiskConfiguration) << LastMessage();
+    ClickNext();
+    ASSERT_EQ(Page(), form_Main->tab_NetworkDiskMapping);
+    ClickNext();
+    ASSERT_EQ(Page(), form_Main->tab_ClientSetupFinish) << LastMessage();
+  }
 };
 
 TEST_F(SetupTest, AFactoryFreshBoxWithOneDiskIsSetUpFromTheListToTheLastPage) {
@@ -105,12 +115,7 @@ class SecondRowSetupTest : public SetupTest {
     TypeInto("lab_editNewPassword2", "secret1");
     ClickNext();
     ASSERT_EQ(Page(), form_Main->tab_CurrentSettings) << LastMessage();
-    ClickNext();
-    ASSERT_EQ(Page(), form_Main->tab_DiskConfiguration) << LastMessage();
-    ClickNext();
-    ASSERT_EQ(Page(), form_Main->tab_NetworkDiskMapping);
-    ClickNext();
-    ASSERT_EQ(Page(), form_Main->tab_ClientSetupFinish) << LastMessage();
+    ApplyANewDiskLayout();
   }
   // The web link of the message dialog, then Finish on the last page: what each opened.
   std::vector<std::string> OpenedByTheLinkAndFinish() {
@@ -225,12 +230,8 @@ TEST_P(CodePageSetupTest, TheBoxGetsWhatTheUserTypedOrSeesAndThePcMapsThatName) 
   }
   EXPECT_EQ(form_Main->edit_DeviceName->Text(), c.shown_name);
   EXPECT_EQ(form_Main->lab_editDeviceName->Caption(), c.shown_name);
-  ClickNext();
-  ASSERT_EQ(Page(), form_Main->tab_DiskConfiguration) << LastMessage();
-  ClickNext();
-  ASSERT_EQ(Page(), form_Main->tab_NetworkDiskMapping);
-  ClickNext();
-  ASSERT_EQ(Page(), form_Main->tab_ClientSetupFinish) << LastMessage();
+  ApplyANewDiskLayout();
+  if (HasFatalFailure()) return;
   EXPECT_TRUE(messages_.empty()) << LastMessage();
   EXPECT_EQ(form_Main->driveMappingApplied, 1);
 
