@@ -91,4 +91,10 @@ std::string FromAnsi(const AnsiString& text, int code_page) {
   return Utf16ToUtf8(wide);
 }
 
+bool CodePageHolds(std::string_view utf8) { return CodePageHolds(utf8, SystemCodePage()); }
+
+bool CodePageHolds(std::string_view utf8, int code_page) {
+  return FromAnsi(ToAnsi(utf8, code_page), code_page) == utf8;
+}
+
 }  // namespace platform

@@ -46,4 +46,9 @@ AnsiString ToAnsi(std::string_view utf8, int code_page);
 std::string FromAnsi(const AnsiString& text);
 std::string FromAnsi(const AnsiString& text, int code_page);
 
+// Whether the system's code page (or the one given) holds the UTF-8 text exactly: ToAnsi turns
+// none of it into "?", so FromAnsi gives back the very text. Text that is not UTF-8 is not held.
+bool CodePageHolds(std::string_view utf8);
+bool CodePageHolds(std::string_view utf8, int code_page);
+
 }  // namespace platform

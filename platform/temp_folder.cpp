@@ -41,10 +41,6 @@ std::string WithoutTrailingSlashes(std::string path) {
   return path;
 }
 
-// The program's paths are 8-bit texts in the code page: a folder whose name it cannot hold would
-// be checked under one name and used under another (its "?" form).
-bool CodePageHolds(const std::string& path) { return FromAnsi(ToAnsi(path)) == path; }
-
 bool IsFreshName(const std::string& name, const std::string& usual) {
   if (name.size() != usual.size() + kFreshSuffixLength || name.compare(0, usual.size(), usual) != 0 ||
       name[usual.size()] != '-') {
@@ -80,6 +76,8 @@ void Tell(const std::string& usual, const std::string& used) {
 }  // namespace
 
 std::string PrivateTempFolderFor(const char* xdg_runtime_dir, const char* tmpdir) {
+  // The program's paths are 8-bit texts in the code page: a folder whose name it cannot hold would
+  // be checked under one name and used under another (its "?" form).
   if (xdg_runtime_dir && xdg_runtime_dir[0] == '/') {
     const std::string runtime = WithoutTrailingSlashes(xdg_runtime_dir);
     if (!CodePageHolds(runtime)) {

@@ -1,5 +1,6 @@
 #include "sim/world.h"
 
+#include "platform/ansi.h"
 #include "platform/clock.h"
 #include "platform/unicode.h"
 
@@ -76,7 +77,9 @@ platform::DWORD World::BoxShare(const std::string& remote_name) {
   for (BoxNode& node : boxes_) {
     platform::DWORD result = platform::ERROR_BAD_NETPATH;
     node.WithBox([&](Box& box) {
-      if (!box.Online(now) || !platform::NamesEqual(platform::Utf8ToUtf16(box.config().host_name), server)) return;
+      // The box keeps its name as the bytes it was sent; the PC names it in its own code page.
+      const std::string name = platform::FromAnsi(platform::AnsiString(box.config().host_name));
+      if (!box.Online(now) || !platform::NamesEqual(platform::Utf8ToUtf16(name), server)) return;
       const bool formatted = box.disks().HasFormattedVolume(now);
       const auto& bays = box.disks().bays();
       const bool second = bays[1].present && bays[1].kind == VolumeKind::kStandard && bays[1].fs != FileSystem::kNone;

@@ -23,7 +23,8 @@ namespace sim {
 // layer serves while the world is installed. Boxes join on segments of their own choosing; they
 // answer the PC's pings while they are online, and their volumes are the shares
 // "\\<host name>\Volume_1" (a formatted volume) and "\\<host name>\Volume_2" (the second bay's
-// own Standard volume). Create it after the clock it is to run on (a test's ScopedVirtualClock).
+// own Standard volume); the host name is the box's 8-bit text as the PC's code page reads it. Create
+// it after the clock it is to run on (a test's ScopedVirtualClock).
 class World {
  public:
   explicit World(uint32_t seed = 1);

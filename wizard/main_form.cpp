@@ -31,6 +31,7 @@ Tform_Main::Tform_Main(TComponent* owner) : TForm(owner) {
   RegisterDiskPageHandlers();
   RegisterMirroredEditHandlers();
   RegisterOctetEditHandlers();
+  RegisterDeviceNameHandlers();
   RegisterSkinHandlers();
   RegisterDropDownHandlers();
 

@@ -68,6 +68,7 @@ class Tform_Main : public TForm, public DeviceLinkHost {
   void RegisterDiskPageHandlers();
   void RegisterMirroredEditHandlers();
   void RegisterOctetEditHandlers();
+  void RegisterDeviceNameHandlers();
   void RegisterSkinHandlers();
   void RegisterDropDownHandlers();
 
@@ -151,6 +152,11 @@ class Tform_Main : public TForm, public DeviceLinkHost {
   void lab_editNewPassword1Click(TObject* Sender);
   void lab_editNewPassword2Click(TObject* Sender);
   void lab_editDeviceNameClick(TObject* Sender);
+
+  // The device name takes only characters the code page holds, typed or pasted, so that what it
+  // shows is what the box is sent.
+  void edit_DeviceNameKeyPress(TObject* Sender, char16_t& Key);
+  void edit_DeviceNameChange(TObject* Sender);
 
   // Address octet edits.
   void edit_IPOnKeyPress(TObject* Sender, char16_t& Key);

@@ -8,6 +8,7 @@
 #include "client/firewall_exception.h"
 #include "client/form_connection_test.h"
 #include "link/transport.h"
+#include "platform/ansi.h"
 #include "platform/files.h"
 #include "platform/log_debug.h"
 #include "platform/processes.h"
@@ -172,7 +173,9 @@ void Tform_Main::NextOnPassword() {
     refuse_and_clear(str_Msg3);
   } else if (p1.find(' ') != std::string::npos || p2.find(' ') != std::string::npos) {
     refuse_and_clear(str_Msg4);
-  } else if (p1.find_first_of(kForbiddenPasswordCharacters) != std::string::npos) {
+  } else if (p1.find_first_of(kForbiddenPasswordCharacters) != std::string::npos || !platform::CodePageHolds(p1)) {
+    // A character the code page lacks would reach the box as "?", hidden behind the stars: the
+    // box would be given a password other than the one typed.
     refuse_and_clear(str_Msg24);
   } else if (platform::ToAnsi(p1).size() >= SelectedNasRecord.adminPassword.size()) {
     // Every request after the settings write carries the password in the header's field, 31

@@ -85,6 +85,30 @@ TEST(AnsiConversion, BackToUtf8RestoresWhatWasKept) {
   EXPECT_EQ(platform::FromAnsi(AnsiString("a\xD6"), 936), "a?") << "a lead byte without its trail byte";
 }
 
+// A text is held when no character of it becomes "?": a "?" of its own is held like any other.
+TEST(AnsiConversion, TellsWhetherTheCodePageHoldsTheTextExactly) {
+  struct Case {
+    int code_page;
+    const char* utf8;
+    bool held;
+  } const cases[] = {
+      {1252, "", true},           {1252, "NAS-220", true},        {1252, "Grüße, 10 €", true},
+      {1252, "who?", true},       {1252, "\u0081", true},  // an undefined byte of 1252, kept as its control
+      {1252, "办公室NAS", false}, {1252, "Łódź", false},   // no best fit
+      {1252, "NAS 😀", false},     {1252, "bad \xFF byte", false}, {1250, "Łódź", true},
+      {1251, "Größe", false},     {936, "办公室NAS", true},       {936, "密码abc", true},
+      {936, "Grüße", false},      {936, "NAS 😀", false},  // no ANSI code page holds a character beyond the BMP
+      {950, "辦公室", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::CodePageHolds(c.utf8, c.code_page), c.held) << c.code_page << " " << c.utf8;
+  platform::SetSystemCodePage(936);
+  EXPECT_TRUE(platform::CodePageHolds("办公室NAS")) << "the system code page by default";
+  platform::SetSystemCodePage(1252);
+  EXPECT_FALSE(platform::CodePageHolds("办公室NAS"));
+  platform::SetSystemCodePage(0);
+}
+
 // The UTF-16 text of UTF-8 bytes: a four-byte character takes two units, and every bad sequence
 // becomes one U+FFFD.
 TEST(Utf8ToUtf16, GivesEveryCharacterAndReplacesWhatIsNotUtf8) {

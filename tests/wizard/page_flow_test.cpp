@@ -16,7 +16,26 @@
 
 namespace {
 
-using PageFlowTest = FlowTest;
+class PageFlowTest : public FlowTest {
+ protected:
+  // Next on the password page with both passwords in place: refused with `message`, both fields
+  // cleared and the focus on the first; or, without a message, on to the settings page and back.
+  void ExpectNextOnThePasswordPage(const platform::AnsiString* message) {
+    ClickNext();
+    if (message) {
+      EXPECT_EQ(Page(), form_Main->tab_UserPassValid);
+      ASSERT_EQ(MessageTexts(), std::vector<std::string>{Text(*message)});
+      EXPECT_EQ(messages_[0].kind, 2);
+      EXPECT_EQ(form_Main->edit_NewPassword1->Text(), "");
+      EXPECT_EQ(form_Main->edit_NewPassword2->Text(), "");
+      EXPECT_EQ(form_Main->ActiveControl(), form_Main->edit_NewPassword1);
+    } else {
+      EXPECT_EQ(Page(), form_Main->tab_CurrentSettings);
+      EXPECT_TRUE(messages_.empty()) << LastMessage();
+      ClickBack();
+    }
+  }
+};
 
 size_t FirewallCalls(sim::World& world) { return world.firewall().Calls().size(); }
 
@@ -181,6 +200,36 @@ TEST_F(PageFlowTest, ThePasswordPageRefusesWhatItMustWithItsMessageFocusAndClear
   EXPECT_TRUE(messages_.empty()) << LastMessage();
 }
 
+// The new password goes to the box in the code page, where a character it lacks becomes "?",
+// unseen behind the stars: such a password is refused as a forbidden character is. A code page
+// that holds the text lets it through.
+TEST_F(PageFlowTest, ANewPasswordTheCodePageCannotHoldIsRefusedAsAForbiddenCharacter) {
+  struct CodePage {
+    ~CodePage() { platform::SetSystemCodePage(0); }
+  } restore;
+  ToPasswordPage();
+  const struct {
+    int code_page;
+    std::string password;
+    bool refused;
+  } cases[] = {
+      {1252, "密码abc", true}, {1252, "abc😀", true},   // beyond the BMP: two "?" in any code page
+      {1252, "Łódź1", true},                           // no best fit to "L" and "z"
+      {1252, "Grüße1", false}, {1252, "why?", false},  // a "?" of the user's own
+      {936, "密码abc", false}, {936, "Grüße1", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.code_page) + " " + c.password);
+    platform::SetSystemCodePage(c.code_page);
+    ASSERT_EQ(Page(), form_Main->tab_UserPassValid);
+    messages_.clear();
+    TypeInto("lab_editNewPassword1", c.password);
+    TypeInto("lab_editNewPassword2", c.password);
+    ASSERT_EQ(form_Main->edit_NewPassword1->Text(), c.password) << "the password edits take every character";
+    ExpectNextOnThePasswordPage(c.refused ? &str_Msg24 : nullptr);
+  }
+}
+
 // Every request after the settings write carries the password in the header's field of 31 bytes:
 // in a double-byte code page a password of few characters can need more, and is refused as not
 // valid, as a forbidden character is.
@@ -212,19 +261,7 @@ TEST_F(PageFlowTest, APasswordLongerThanTheRequestHeaderCarriesIsRefused) {
     form_Main->edit_NewPassword1->SetText(c.password);
     form_Main->edit_NewPassword2->SetText(c.password);
     form_Main->FocusControl(nullptr);
-    ClickNext();
-    if (c.refused) {
-      EXPECT_EQ(Page(), form_Main->tab_UserPassValid);
-      ASSERT_EQ(MessageTexts(), std::vector<std::string>{Text(str_Msg17)});
-      EXPECT_EQ(messages_[0].kind, 2);
-      EXPECT_EQ(form_Main->edit_NewPassword1->Text(), "");
-      EXPECT_EQ(form_Main->edit_NewPassword2->Text(), "");
-      EXPECT_EQ(form_Main->ActiveControl(), form_Main->edit_NewPassword1);
-    } else {
-      EXPECT_EQ(Page(), form_Main->tab_CurrentSettings);
-      EXPECT_TRUE(messages_.empty()) << LastMessage();
-      ClickBack();
-    }
+    ExpectNextOnThePasswordPage(c.refused ? &str_Msg17 : nullptr);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "link/records.h"
 #include "pages_fixture.h"
+#include "platform/code_page.h"
 
 namespace {
 
@@ -203,5 +204,48 @@ TEST_F(SettingsChoicesTest, UntickingTheCurrentPasswordFocusesTheFirstNewOneAndT
   }
   EXPECT_EQ(shown, 1);
 }
+
+// The name is filled from the box's 8-bit text as the code page reads it, and written back as it
+// shows: a name the user leaves as it is stays the box's own bytes, unless the code page does not
+// define them, when the field shows the "?" that will be sent.
+struct BoxNameCase {
+  const char* name;
+  int code_page;
+  std::string box_name;
+  std::string shown;
+  std::string written;
+};
+
+class BoxNameTest : public PagesTest, public ::testing::WithParamInterface<BoxNameCase> {
+ protected:
+  ~BoxNameTest() override { platform::SetSystemCodePage(0); }
+};
+
+TEST_P(BoxNameTest, IsShownAsTheCodePageReadsItAndWrittenBackAsShown) {
+  const BoxNameCase& c = GetParam();
+  platform::SetSystemCodePage(c.code_page);
+  sim::BoxConfig box = FreshBox();
+  box.host_name = c.box_name;
+  sim::BoxNode& node = AddBox(box);
+  Start();
+  LogInToTheStartedWizard();
+  ToSettingsPage();
+  EXPECT_EQ(form_Main->edit_DeviceName->Text(), c.shown);
+  EXPECT_EQ(Label("lab_editDeviceName")->Caption(), c.shown);
+  ASSERT_TRUE(form_Main->sendCommand_ISP());
+  node.WithBox([&](sim::Box& b) { EXPECT_EQ(b.config().host_name, c.written); });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodePages, BoxNameTest,
+    ::testing::Values(BoxNameCase{"western", 1252, "B\xFCro-1", "Büro-1", "B\xFCro-1"},
+                      BoxNameCase{"chinese", 936, "\xB0\xEC\xB9\xAB\xCA\xD2NAS", "办公室NAS",
+                                  "\xB0\xEC\xB9\xAB\xCA\xD2NAS"},
+                      // Named on a Chinese PC and set up again on a Western one: other letters, the same bytes.
+                      BoxNameCase{"chinese_bytes_read_as_western", 1252, "\xB0\xEC\xB9\xAB\xCA\xD2NAS", "°ì¹«ÊÒNAS",
+                                  "\xB0\xEC\xB9\xAB\xCA\xD2NAS"},
+                      // A lead byte without its trail byte: the "?" the field shows is what is sent.
+                      BoxNameCase{"bytes_the_code_page_does_not_define", 936, "NAS\xD6", "NAS?", "NAS?"}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace

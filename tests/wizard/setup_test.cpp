@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "link/transport.h"
+#include "platform/code_page.h"
 #include "text/language_strings.h"
+#include "toolkit/clipboard.h"
 #include "wizard/dialogs/apply_progress.h"
 #include "wizard/dialogs/login_dialog.h"
 #include "wizard/dialogs/message_box.h"
@@ -21,6 +26,16 @@ class SetupTest : public WizardTest {
   void TypeInto(const std::string& mirror, const std::string& text) {
     driver_.Click(mirror);
     driver_.Type(text);
+  }
+  // From the settings page of a box with a disk to set up, through the disk and drive-letter pages
+  // and the apply, to the result page.
+  void ApplyANewDiskLayout() {
+    ClickNext();
+    ASSERT_EQ(Page(), form_Main->tab_DiskConfiguration) << LastMessage();
+    ClickNext();
+    ASSERT_EQ(Page(), form_Main->tab_NetworkDiskMapping);
+    ClickNext();
+    ASSERT_EQ(Page(), form_Main->tab_ClientSetupFinish) << LastMessage();
   }
 };
 
@@ -100,12 +115,7 @@ class SecondRowSetupTest : public SetupTest {
     TypeInto("lab_editNewPassword2", "secret1");
     ClickNext();
     ASSERT_EQ(Page(), form_Main->tab_CurrentSettings) << LastMessage();
-    ClickNext();
-    ASSERT_EQ(Page(), form_Main->tab_DiskConfiguration) << LastMessage();
-    ClickNext();
-    ASSERT_EQ(Page(), form_Main->tab_NetworkDiskMapping);
-    ClickNext();
-    ASSERT_EQ(Page(), form_Main->tab_ClientSetupFinish) << LastMessage();
+    ApplyANewDiskLayout();
   }
   // The web link of the message dialog, then Finish on the last page: what each opened.
   std::vector<std::string> OpenedByTheLinkAndFinish() {
@@ -153,5 +163,112 @@ TEST_F(SecondRowSetupTest, ABoxThatDoesNotComeBackLeavesNoOtherBoxToOpen) {
   EXPECT_EQ(form_Main->NASSelectedRow, -1);
   EXPECT_EQ(OpenedByTheLinkAndFinish(), (std::vector<std::string>{"nothing", "nothing"}));
 }
+
+// What the box gets is what the user typed (the password) or sees (the name), in the code page.
+struct CodePageCase {
+  const char* name;
+  int code_page;
+  std::string password;  // typed into both fields; when refused the user keeps the current one
+  bool password_refused;
+  bool name_pasted;  // else typed, over the name the box had
+  std::string name_input;
+  std::string shown_name;     // what the field then shows
+  std::string box_name;       // the bytes the box is given
+  std::string box_password;   // likewise
+  std::string mapped_volume;  // the share the PC connects
+};
+
+class CodePageSetupTest : public SetupTest, public ::testing::WithParamInterface<CodePageCase> {
+ protected:
+  ~CodePageSetupTest() override { platform::SetSystemCodePage(0); }
+};
+
+TEST_P(CodePageSetupTest, TheBoxGetsWhatTheUserTypedOrSeesAndThePcMapsThatName) {
+  const CodePageCase& c = GetParam();
+  platform::SetSystemCodePage(c.code_page);
+  sim::BoxConfig config;
+  config.host_name = "NAS-120";
+  config.admin_password = "orvo";
+  config.disks = sim::Disks::OneUnformatted();
+  sim::BoxNode& node = AddBox(config);
+  on_login_dialog_ = [] {
+    form_UsernamePassValid->edit_Username->SetText("admin");
+    form_UsernamePassValid->edit_Password->SetText("orvo");
+    form_UsernamePassValid->btn_OKClick(form_UsernamePassValid->btn_OK);
+  };
+  Start();
+  WaitForRoundEnd();
+  ClickDeviceRow(0);
+  ClickNext();
+  ASSERT_EQ(Page(), form_Main->tab_UserPassValid) << LastMessage();
+
+  driver_.Click("lab_checkBoxUseOriginalPassword");
+  ASSERT_FALSE(form_Main->checkBox_UseOriginalPassword->Checked());
+  TypeInto("lab_editNewPassword1", c.password);
+  TypeInto("lab_editNewPassword2", c.password);
+  ClickNext();
+  if (c.password_refused) {
+    ASSERT_EQ(Page(), form_Main->tab_UserPassValid);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text, "The new password can not include the following charaters: @:-/\\%\"'");
+    EXPECT_EQ(form_Main->edit_NewPassword1->Text(), "");
+    EXPECT_EQ(form_Main->edit_NewPassword2->Text(), "");
+    EXPECT_EQ(form_Main->ActiveControl(), form_Main->edit_NewPassword1);
+    messages_.clear();
+    driver_.Click("lab_checkBoxUseOriginalPassword");
+    ASSERT_TRUE(form_Main->checkBox_UseOriginalPassword->Checked());
+    ClickNext();
+  }
+  ASSERT_EQ(Page(), form_Main->tab_CurrentSettings) << LastMessage();
+
+  driver_.Click("lab_editDeviceName");
+  if (c.name_pasted) {
+    SetClipboardText(c.name_input);
+    driver_.CtrlV();
+  } else {
+    driver_.Type(c.name_input);
+  }
+  EXPECT_EQ(form_Main->edit_DeviceName->Text(), c.shown_name);
+  EXPECT_EQ(form_Main->lab_editDeviceName->Caption(), c.shown_name);
+  ApplyANewDiskLayout();
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(messages_.empty()) << LastMessage();
+  EXPECT_EQ(form_Main->driveMappingApplied, 1);
+
+  node.WithBox([&](sim::Box& b) {
+    EXPECT_EQ(b.config().host_name, c.box_name);
+    EXPECT_EQ(b.config().admin_password, c.box_password);
+  });
+  // One settings write, and the reboot after it carries the new password.
+  int writes = 0;
+  std::optional<std::string> reboot_password;
+  for (const sim::BoxRequest& r : node.Requests()) {
+    for (const auto& [field, value] : r.fields) {
+      if (field == "action" && value == "write") ++writes;
+      if (field == "command" && value == "REBOOT") reboot_password = r.password;
+    }
+  }
+  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(reboot_password, c.box_password);
+  const auto connections = world_.drives().Connections().session();
+  ASSERT_EQ(connections.size(), 1u);
+  EXPECT_EQ(connections[0].remote_name, c.mapped_volume);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodePages, CodePageSetupTest,
+    ::testing::Values(CodePageCase{"english_refuses_the_password_and_takes_the_held_part_of_the_name", 1252, "密码abc",
+                                   true, false, "办公室NAS", "NAS", "NAS", "orvo", "\\\\NAS\\Volume_1"},
+                      CodePageCase{"english_takes_its_own_letters_and_the_held_part_of_a_paste", 1252, "Grüße1", false,
+                                   true, "办公室NAS-2", "NAS-2", "NAS-2",
+                                   "Gr\xFC\xDF"
+                                   "e1",
+                                   "\\\\NAS-2\\Volume_1"},
+                      CodePageCase{"chinese_sends_both_as_their_bytes", 936, "密码abc", false, false, "办公室NAS",
+                                   "办公室NAS", "\xB0\xEC\xB9\xAB\xCA\xD2NAS",
+                                   "\xC3\xDC\xC2\xEB"
+                                   "abc",
+                                   "\\\\办公室NAS\\Volume_1"}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace

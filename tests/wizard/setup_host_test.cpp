@@ -1,0 +1,155 @@
+// A whole set-up on the host's own sockets, against nas-sim, under the Western code page: a new
+// password the code page cannot hold is never sent, a name with such characters is sent as the
+// field showed it, and the PC remembers the volume under that name.
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host_fixture.h"
+#include "platform/code_page.h"
+#include "platform/state_folder.h"
+#include "toolkit/driver.h"
+#include "wizard/dialogs/confirm_format.h"
+#include "wizard/dialogs/login_dialog.h"
+#include "wizard/dialogs/message_box.h"
+
+namespace {
+
+class SetupHostTest : public WizardHostTest {
+ protected:
+  void SetUp() override {
+    WizardHostTest::SetUp();
+    if (IsSkipped()) return;
+    // The desktop's bookmarks of the mapped volume go to the test's own folder.
+    const char* config_home = std::getenv("XDG_CONFIG_HOME");
+    config_home_before_ = config_home ? std::optional<std::string>(config_home) : std::nullopt;
+    setenv("XDG_CONFIG_HOME", net_->TempFile("config").c_str(), 1);
+    config_home_set_ = true;
+    platform::SetSystemCodePage(1252);
+  }
+  void TearDown() override {
+    WizardHostTest::TearDown();
+    platform::SetSystemCodePage(0);
+    if (!config_home_set_) return;
+    if (config_home_before_) {
+      setenv("XDG_CONFIG_HOME", config_home_before_->c_str(), 1);
+    } else {
+      unsetenv("XDG_CONFIG_HOME");
+    }
+  }
+
+  // The dialogs answered as the user answers them: the login with the box's password, each
+  // message with OK once its text is noted, the format confirmation ticked and confirmed.
+  void AnswerDialogs(const std::string& box_password) {
+    auto after_show = [](TForm* form, std::function<void()> respond) {
+      const TNotifyEvent shown = form->OnShow;
+      form->OnShow = [shown, respond](TObject* sender) {
+        if (shown) shown(sender);
+        Application->Post(respond);
+      };
+    };
+    after_show(form_UsernamePassValid, [box_password] {
+      form_UsernamePassValid->edit_Username->SetText("admin");
+      form_UsernamePassValid->edit_Password->SetText(box_password);
+      form_UsernamePassValid->btn_OKClick(form_UsernamePassValid->btn_OK);
+    });
+    after_show(form_MessageBox, [this] {
+      messages_.push_back(form_MessageBox->lab_Message->Caption());
+      form_MessageBox->lab_btnOKClick(form_MessageBox);
+    });
+    after_show(form_ConfirmFormat, [] {
+      form_ConfirmFormat->lab_checkBoxFormatDiskClick(form_ConfirmFormat);
+      form_ConfirmFormat->btn_OKClick(form_ConfirmFormat);
+    });
+  }
+  void Next() { form_Main->btn_NextClick(form_Main->btn_Next); }
+  TTabSheet* Page() const { return form_Main->PageControl1->ActivePage(); }
+  std::string LastMessage() const { return messages_.empty() ? "no message" : messages_.back(); }
+
+  // The requests of box namespace 0 that wrote the settings, and every header password it got.
+  std::vector<nlohmann::json> SettingsWrites(std::vector<std::string>& passwords) const {
+    std::vector<nlohmann::json> writes;
+    std::istringstream lines(BoxLog(0));
+    for (std::string line; std::getline(lines, line);) {
+      const nlohmann::json request = nlohmann::json::parse(line);
+      passwords.push_back(request.value("password", ""));
+      const nlohmann::json& fields = request["fields"];
+      if (fields.value("action", "") == "write") writes.push_back(fields);
+    }
+    return writes;
+  }
+
+  std::vector<std::string> messages_;
+
+ private:
+  bool config_home_set_ = false;
+  std::optional<std::string> config_home_before_;
+};
+
+TEST_F(SetupHostTest, TheBoxGetsTheNameTheFieldShowedAndNoPasswordTheCodePageCannotHold) {
+  StartBoxes(0, {"10.77.0.2"},
+             {"--password", "orvo", "--disks", "one", "--format-seconds", "2", "--reboot-seconds", "5"});
+  StartWizard({"10.77.0.2"});
+  AnswerDialogs("orvo");
+  TDriver driver(form_Main);
+  form_Main->Show();
+  WaitForRoundEnd();
+  ASSERT_EQ(ListedAddresses(), std::set<std::string>{"10.77.0.2"}) << BoxErrors();
+  Next();
+  ASSERT_EQ(Page(), form_Main->tab_UserPassValid) << LastMessage();
+
+  // A new password of characters the Western code page lacks: refused, nothing is sent.
+  driver.Click("lab_checkBoxUseOriginalPassword");
+  ASSERT_FALSE(form_Main->checkBox_UseOriginalPassword->Checked());
+  for (const char* mirror : {"lab_editNewPassword1", "lab_editNewPassword2"}) {
+    driver.Click(mirror);
+    driver.Type("密码abc");
+  }
+  Next();
+  ASSERT_EQ(Page(), form_Main->tab_UserPassValid);
+  ASSERT_EQ(messages_,
+            std::vector<std::string>{"The new password can not include the following charaters: @:-/\\%\"'"});
+  EXPECT_EQ(form_Main->edit_NewPassword1->Text(), "");
+  driver.Click("lab_checkBoxUseOriginalPassword");
+  ASSERT_TRUE(form_Main->checkBox_UseOriginalPassword->Checked());
+  Next();
+  ASSERT_EQ(Page(), form_Main->tab_CurrentSettings) << LastMessage();
+
+  // The name, typed: the field keeps what the code page holds.
+  driver.Click("lab_editDeviceName");
+  driver.Type("办公室NAS");
+  ASSERT_EQ(form_Main->lab_editDeviceName->Caption(), "NAS");
+  // Automatic addresses: no reachability test, whose pings are not what is tested here.
+  driver.Click("lab_radioAutoIP");
+  driver.Click("lab_radioAutoDNS");
+  ASSERT_TRUE(form_Main->radio_AutoIP->Checked() && form_Main->radio_AutoDNS->Checked());
+  Next();
+  ASSERT_EQ(Page(), form_Main->tab_DiskConfiguration) << LastMessage();
+  Next();
+  ASSERT_EQ(Page(), form_Main->tab_NetworkDiskMapping) << LastMessage();
+  const std::string letter = form_Main->cb_DriveList1->Items()[form_Main->cb_DriveList1->ItemIndex()].substr(0, 1);
+  Next();  // the format confirmation, then the whole apply with its 90 s reboot wait
+  ASSERT_EQ(Page(), form_Main->tab_ClientSetupFinish) << LastMessage();
+  EXPECT_EQ(messages_.size(), 1u) << LastMessage();
+  EXPECT_EQ(form_Main->settingsApplied, 1);
+  EXPECT_EQ(form_Main->driveMappingApplied, 1);
+
+  std::vector<std::string> passwords;
+  const std::vector<nlohmann::json> writes = SettingsWrites(passwords);
+  ASSERT_EQ(writes.size(), 1u) << BoxLog(0);
+  EXPECT_EQ(writes[0].value("host_name", ""), "NAS");
+  EXPECT_EQ(writes[0].value("new_password", ""), "orvo");
+  for (const std::string& p : passwords) EXPECT_TRUE(p.empty() || p == "orvo") << p;
+
+  const std::string drives = ReadFile(platform::StateFolderPath() + "/drives.txt");
+  EXPECT_NE(drives.find(letter + ": \\\\NAS\\Volume_1"), std::string::npos) << drives;
+  const std::string bookmarks = ReadFile(net_->TempFile("config") + "/gtk-3.0/bookmarks");
+  EXPECT_NE(bookmarks.find("smb://NAS/Volume_1 "), std::string::npos) << bookmarks;
+  EXPECT_EQ((drives + bookmarks).find('?'), std::string::npos) << drives << bookmarks;
+  EXPECT_EQ(bookmarks.find("%3F"), std::string::npos) << bookmarks;
+}
+
+}  // namespace
