@@ -185,6 +185,15 @@ class WizardScreenTest : public ::testing::TestWithParam<bool> {
     });
     ASSERT_TRUE(ToPage(&Tform_Main::tab_CurrentSettings));
   }
+  // On from there, with the current settings and a new disk layout, to the drive-letter page.
+  void ToTheDriveLetterPage() {
+    ToTheSettingsPage();
+    if (HasFatalFailure()) return;
+    ClickNextInTheModel();
+    ASSERT_TRUE(ToPage(&Tform_Main::tab_DiskConfiguration));
+    ClickNextInTheModel();
+    ASSERT_TRUE(ToPage(&Tform_Main::tab_NetworkDiskMapping));
+  }
   // The X window of a form, and a point of it on the screen.
   unsigned long WindowOf(TForm* form) {
     return OnMain([this, form] { return presenter_->NativeWindow(form); });
@@ -273,12 +282,8 @@ TEST_P(WizardScreenTest, ClosesAndClicksFromTheDesktopDuringTheApplyChangeNothin
   box.reboot_duration_ms = 1000;
   Start(box);
   RunWhileUserActs([&] {
-    ToTheSettingsPage();
+    ToTheDriveLetterPage();
     if (HasFatalFailure()) return;
-    ClickNextInTheModel();
-    ASSERT_TRUE(ToPage(&Tform_Main::tab_DiskConfiguration));
-    ClickNextInTheModel();
-    ASSERT_TRUE(ToPage(&Tform_Main::tab_NetworkDiskMapping));
     ClickNextInTheModel();
     ASSERT_TRUE(Eventually([&] { return OnMain([] { return form_ConfirmFormat->Modal(); }); }));
     Later([] {
@@ -517,12 +522,8 @@ TEST_P(WizardScreenTest, TheDriveLetterPageAndTheFormatQuestionByTheWheelAndTheK
   box.dns1 = 0;
   Start(box);
   RunWhileUserActs([&] {
-    ToTheSettingsPage();
+    ToTheDriveLetterPage();
     if (HasFatalFailure()) return;
-    ClickNextInTheModel();
-    ASSERT_TRUE(ToPage(&Tform_Main::tab_DiskConfiguration));
-    ClickNextInTheModel();
-    ASSERT_TRUE(ToPage(&Tform_Main::tab_NetworkDiskMapping));
 
     Later([] { TDriver(form_Main).Click("lab_CBDriveList1"); });
     ASSERT_TRUE(Eventually([&] { return OnMain([] { return form_Main->sg_CBDriveList1->Visible(); }); }));
