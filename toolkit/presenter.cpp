@@ -219,9 +219,11 @@ class TScreenPresenter::Window : public TFormWindow {
 
   void StartMoveByCaption() override { owner_.MoveByCaption(*this); }
   void BringToFront() override {
-    SDL_RaiseWindow(sdl_);
+    Raise();
     owner_.FocusActiveWindow();
   }
+  // Raises the window and asks the window manager to activate it (a mapped window only).
+  void Raise() { SDL_RaiseWindow(sdl_); }
 
  private:
   static bool SameRegion(const TWindowRegion& a, const TWindowRegion& b) {
@@ -473,13 +475,15 @@ void TScreenPresenter::FocusActiveWindow() {
   if (focus == X11WindowOf(active->second->Sdl())) return;
   // The keyboard is the program's to move while one of its windows has it, or nobody does
   // (without a window manager, once a focused window went, nobody does). From another program's
-  // window only the window manager may take it.
+  // window only the window manager may take it, when it follows the request: asking once is all
+  // the program can do (asking until the focus came ran on without end, and out of stack, while
+  // the window was iconified and so not to be activated).
   bool ours = focus == 0 || focus == 1;
   for (const auto& [form, window] : windows_) ours = ours || focus == X11WindowOf(window->Sdl());
   if (ours || !WindowManagerHas(wake_window_, "_NET_ACTIVE_WINDOW")) {
     SetInputFocus(active->second->Sdl());
   } else {
-    active->second->BringToFront();
+    active->second->Raise();
   }
 }
 

@@ -340,6 +340,9 @@ TEST_P(ModalScreenTest, AMinimisedProgramStaysOffTheDesktopUntilRestoredAndRunsO
       SCOPED_TRACE(c.what);
       // Without a window manager the windows come back as new X windows.
       const unsigned long main = probe_->FindByTitle("Main"), dialog = probe_->FindByTitle("Dialog");
+      // The program has sent what it asks of the window manager for the dialog it showed or
+      // raised (its activation, which a manager would follow after an iconify sent before it).
+      app_->Synchronize([] {});
       switch (c.minimise) {
         case Minimise::kDesktopIconifiesMain:
           probe_->Iconify(main);
@@ -380,7 +383,10 @@ TEST_P(ModalScreenTest, AMinimisedProgramStaysOffTheDesktopUntilRestoredAndRunsO
       }
       if (c.restore == Restore::kDesktopActivatesMain) probe_->Activate(main);
       if (c.restore == Restore::kSecondStart) {
+        // What a second start asks of the running program.
         platform::ShowWindow(platform::FindWindowA("TApplication", title.c_str()), platform::SW_RESTORE);
+        platform::SetForegroundWindow(platform::FindWindowA("TApplication", title.c_str()));
+        platform::ShowWindow(platform::FindWindowA("TMainWindow", "Main"), platform::SW_SHOW);
       }
       ASSERT_TRUE(Eventually([&] { return probe_->Viewable(probe_->FindByTitle("Main")) && DialogShown(); }, 10000));
       EXPECT_FALSE(Eventually([&] { return minimized(); }, 0));

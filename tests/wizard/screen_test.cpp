@@ -375,16 +375,23 @@ TEST_P(WizardScreenTest, TheDesktopsMinimiseDuringTheApplyHoldsAndTheApplyGoesOn
 
 // On the device page the desktop's iconify (with a window manager) and the skin's minimise
 // picture keep the wizard off the screen until it is restored, while a discovery round started
-// meanwhile runs to its end. A task bar's activation brings the window back; without a window
-// manager the minimised bar at the bottom left stands for the wizard, and a click on it does.
+// meanwhile runs to its end. A task bar's activation brings the window back, and so does a second
+// start of the program, with the keyboard; without a window manager the minimised bar at the
+// bottom left stands for the wizard, and a click on it brings it back.
 TEST_P(WizardScreenTest, MinimisedOnTheDevicePageTheWizardStaysOffTheScreenUntilRestored) {
   Start(sim::BoxConfig{});
+  enum class Restore { kDesktopActivates, kSecondStart, kClickOnTheBar };
   struct Case {
     const char* what;
     bool by_the_desktop;
+    Restore restore;
   };
-  std::vector<Case> cases = {{"the skin's minimise picture", false}};
-  if (GetParam()) cases.insert(cases.begin(), {"the desktop's iconify", true});
+  const std::vector<Case> cases =
+      GetParam()
+          ? std::vector<Case>{{"the desktop's iconify, a task bar's activation", true, Restore::kDesktopActivates},
+                              {"the skin's minimise picture, a second start", false, Restore::kSecondStart}}
+          : std::vector<Case>{{"the skin's minimise picture, a click on the bar", false, Restore::kClickOnTheBar},
+                              {"the skin's minimise picture, a second start", false, Restore::kSecondStart}};
   RunWhileUserActs([&] {
     ChooseTheBox();
     if (HasFatalFailure()) return;
@@ -409,16 +416,26 @@ TEST_P(WizardScreenTest, MinimisedOnTheDevicePageTheWizardStaysOffTheScreenUntil
                });
       })) << "the discovery round did not end";
       EXPECT_TRUE(Minimized());
-
       if (GetParam()) {
         EXPECT_TRUE(probe_->Iconic(main)) << "the main window is not on the task bar";
-        probe_->Activate(main);
-      } else {
-        const unsigned long bar = probe_->FindByTitle(kProductTitle);
-        int x = 0, y = 0, width = 0, height = 0;
-        ASSERT_TRUE(probe_->Viewable(bar) && probe_->Origin(bar, x, y) && probe_->Size(bar, width, height))
-            << "nothing on the screen stands for the wizard";
-        Click(x + width / 2, y + height / 2);
+      }
+
+      switch (c.restore) {
+        case Restore::kDesktopActivates:
+          probe_->Activate(main);
+          break;
+        case Restore::kSecondStart:
+          // The program main of a second start finds this one and hands over to it.
+          EXPECT_EQ(WinMain(), 0);
+          break;
+        case Restore::kClickOnTheBar: {
+          const unsigned long bar = probe_->FindByTitle(kProductTitle);
+          int x = 0, y = 0, width = 0, height = 0;
+          ASSERT_TRUE(probe_->Viewable(bar) && probe_->Origin(bar, x, y) && probe_->Size(bar, width, height))
+              << "nothing on the screen stands for the wizard";
+          Click(x + width / 2, y + height / 2);
+          break;
+        }
       }
       unsigned long restored = 0;
       ASSERT_TRUE(Eventually([&] {
