@@ -382,13 +382,17 @@ TEST_P(ModalScreenTest, AMinimisedProgramStaysOffTheDesktopUntilRestoredAndRunsO
         if (c.restore == Restore::kClickOnTheBar) Click(x + width / 2, y + height / 2);
       }
       if (c.restore == Restore::kDesktopActivatesMain) probe_->Activate(main);
+      auto back = [&] { return probe_->Viewable(probe_->FindByTitle("Main")) && DialogShown(); };
       if (c.restore == Restore::kSecondStart) {
-        // What a second start asks of the running program.
+        // What a second start asks of the running program. Its requests come one by one from
+        // another process: the restore is carried out before the others arrive.
         platform::ShowWindow(platform::FindWindowA("TApplication", title.c_str()), platform::SW_RESTORE);
+        ASSERT_TRUE(Eventually(back, 10000));
         platform::SetForegroundWindow(platform::FindWindowA("TApplication", title.c_str()));
         platform::ShowWindow(platform::FindWindowA("TMainWindow", "Main"), platform::SW_SHOW);
+        app_->Synchronize([] {});
       }
-      ASSERT_TRUE(Eventually([&] { return probe_->Viewable(probe_->FindByTitle("Main")) && DialogShown(); }, 10000));
+      ASSERT_TRUE(Eventually(back, 10000));
       EXPECT_FALSE(Eventually([&] { return minimized(); }, 0));
       const unsigned long restored_main = probe_->FindByTitle("Main"), restored_dialog = probe_->FindByTitle("Dialog");
       EXPECT_TRUE(Eventually([&] { return probe_->StackedAbove(restored_dialog, restored_main); }))
