@@ -85,7 +85,9 @@ class TApplication : public TComponent {
   void SetEventSource(TEventSource* source) { event_source_ = source; }
   TEventSource* EventSource() const { return event_source_; }
 
-  // Minimises or restores every window of the program (the presenter shows it).
+  // Minimises or restores the program: every window goes, or comes back as it was. The presenter
+  // shows it, and takes the desktop's minimise or restore of any window for the program's. Modal
+  // loops, timers and threads run on meanwhile.
   void Minimize();
   void Restore();
   bool Minimized() const { return minimized_; }

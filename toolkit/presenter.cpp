@@ -15,6 +15,8 @@
 #include "platform/clock.h"
 #include "platform/unicode.h"
 #include "toolkit/clipboard.h"
+#include "toolkit/iconic_state.h"
+#include "toolkit/minimized_bar.h"
 #include "toolkit/painter.h"
 #include "toolkit/x11_window_manager.h"
 
@@ -28,6 +30,26 @@ TScreenPresenter* g_presenter = nullptr;
 constexpr int kMapWaitMs = 1000;
 
 std::string SdlError(const std::string& what) { return what + ": " + SDL_GetError(); }
+
+// Of the X events that SDL passes on, only the window manager's changes of a window's state are
+// wanted; the rest would only fill the queue.
+int KeepWindowStateChanges(void*, SDL_Event* event) {
+  return event->type != SDL_SYSWMEVENT || WindowStateChangedBy(*event->syswm.msg) != 0;
+}
+
+// Puts premultiplied ARGB pixels into the window.
+void PresentPixels(SDL_Window* window, const TBitmapData& pixels) {
+  SDL_Surface* target = SDL_GetWindowSurface(window);
+  if (!target || pixels.width <= 0 || pixels.height <= 0) return;
+  SDL_Surface* source =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels.pixels.data()), pixels.width, pixels.height, 32,
+                                         pixels.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!source) return;
+  SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+  SDL_BlitSurface(source, nullptr, target, nullptr);
+  SDL_FreeSurface(source);
+  SDL_UpdateWindowSurface(window);
+}
 
 TMouseButton ButtonOf(uint8_t sdl_button) {
   if (sdl_button == SDL_BUTTON_RIGHT) return TMouseButton::mbRight;
@@ -104,6 +126,7 @@ class TScreenPresenter::Window : public TFormWindow {
     sdl_ = SDL_CreateWindow(form.Caption().c_str(), form.Left(), form.Top(), w, h, flags);
     if (!sdl_) throw EDisplayError(SdlError("cannot open a window for " + form.Name()));
     id_ = SDL_GetWindowID(sdl_);
+    x11_ = X11WindowOf(sdl_);
     form.SetWindow(this);
   }
   ~Window() override {
@@ -122,8 +145,27 @@ class TScreenPresenter::Window : public TFormWindow {
   }
 
   uint32_t Id() const { return id_; }
+  unsigned long X11() const { return x11_; }
   SDL_Window* Sdl() const { return sdl_; }
   TForm& Form() const { return form_; }
+
+  // The application's minimise: the window goes to the window manager's task bar.
+  void Iconify() {
+    const uint64_t now = platform::CurrentClock().NowMs();
+    if (!iconic_.ShouldAsk(true, now)) return;
+    IconifyWindow(sdl_);
+    iconic_.Asked(true, now);
+  }
+  // The application's restore: a window that the window manager keeps iconified comes back.
+  void Deiconify() {
+    const uint64_t now = platform::CurrentClock().NowMs();
+    if (!iconic_.ShouldAsk(false, now)) return;
+    DeiconifyWindow(sdl_);
+    iconic_.Asked(false, now);
+  }
+  // The window manager changed the window's state: the new state when the desktop changed it,
+  // nothing when it answered the program.
+  std::optional<bool> StateChanged() { return iconic_.Reported(WindowIconic(sdl_), platform::CurrentClock().NowMs()); }
   // The window's pixels were lost (exposed): the picture already drawn goes up again.
   void Invalidate() { exposed_ = true; }
   // The same at once, while the main thread is busy elsewhere: what is drawn now would run the
@@ -177,9 +219,11 @@ class TScreenPresenter::Window : public TFormWindow {
 
   void StartMoveByCaption() override { owner_.MoveByCaption(*this); }
   void BringToFront() override {
-    SDL_RaiseWindow(sdl_);
+    Raise();
     owner_.FocusActiveWindow();
   }
+  // Raises the window and asks the window manager to activate it (a mapped window only).
+  void Raise() { SDL_RaiseWindow(sdl_); }
 
  private:
   static bool SameRegion(const TWindowRegion& a, const TWindowRegion& b) {
@@ -227,27 +271,47 @@ class TScreenPresenter::Window : public TFormWindow {
 
   void Present() {
     exposed_ = false;
-    SDL_Surface* target = SDL_GetWindowSurface(sdl_);
-    if (!target || pixels_.width <= 0 || pixels_.height <= 0) return;
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.pixels.data(), pixels_.width, pixels_.height, 32,
-                                                             pixels_.width * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (!source) return;
-    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-    SDL_BlitSurface(source, nullptr, target, nullptr);
-    SDL_FreeSurface(source);
-    SDL_UpdateWindowSurface(sdl_);
+    PresentPixels(sdl_, pixels_);
   }
 
   TScreenPresenter& owner_;
   TForm& form_;
   SDL_Window* sdl_ = nullptr;
   uint32_t id_ = 0;
+  unsigned long x11_ = 0;
+  IconicState iconic_;
   int width_ = 0, height_ = 0, left_ = 0, top_ = 0;
   std::string title_;
   std::optional<TWindowRegion> region_;
   bool region_applied_ = false;
   bool repaint_ = true;
   bool exposed_ = false;
+  TBitmapData pixels_;
+};
+
+// The minimised program where no window manager keeps an iconified window
+// (toolkit/minimized_bar.h), at the bottom left of the screen.
+class TScreenPresenter::MinimizedBar {
+ public:
+  MinimizedBar(const std::string& title, const TFont& font, TColor colour) {
+    RenderMinimizedBar(title, font, colour, pixels_);
+    sdl_ = SDL_CreateWindow(title.c_str(), 0, std::max(0, Screen->Height() - kMinimizedBarHeight), kMinimizedBarWidth,
+                            kMinimizedBarHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+    if (!sdl_) throw EDisplayError(SdlError("cannot open the minimised bar"));
+    id_ = SDL_GetWindowID(sdl_);
+    ShowWindowWithin(sdl_, kMapWaitMs);
+    Present();
+  }
+  ~MinimizedBar() { SDL_DestroyWindow(sdl_); }
+  MinimizedBar(const MinimizedBar&) = delete;
+  MinimizedBar& operator=(const MinimizedBar&) = delete;
+
+  uint32_t Id() const { return id_; }
+  void Present() { PresentPixels(sdl_, pixels_); }
+
+ private:
+  SDL_Window* sdl_ = nullptr;
+  uint32_t id_ = 0;
   TBitmapData pixels_;
 };
 
@@ -267,6 +331,9 @@ TScreenPresenter::TScreenPresenter(TApplication& app) : app_(app), publisher_(ap
   // window anew, without its shape.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw EDisplayError(SdlError("no display"));
+  // The window manager's iconify and restore of a window come as X events that SDL only passes on.
+  SDL_SetEventFilter(KeepWindowStateChanges, nullptr);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   // Other threads wake the main thread through an eventfd, never through SDL: SDL's own
   // wake-up (SDL_PushEvent from another thread) sends an X event to the window it last waited
   // on, and a window destroyed since (a closed dialog, a main window hidden on minimising) kills
@@ -277,6 +344,7 @@ TScreenPresenter::TScreenPresenter(TApplication& app) : app_(app), publisher_(ap
   if (wake_fd_ < 0) {
     const std::string error = SdlError("the display does not serve the program");
     if (wake_window_) SDL_DestroyWindow(wake_window_);
+    SDL_SetEventFilter(nullptr, nullptr);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw EDisplayError(error);
   }
@@ -313,10 +381,13 @@ TScreenPresenter::~TScreenPresenter() {
   app_.SetExceptionDisplay(nullptr);
   SetClipboardProvider({});
   windows_.clear();
+  minimized_bar_.reset();
   SDL_FreeCursor(arrow_);
   SDL_FreeCursor(hand_);
   SDL_DestroyWindow(wake_window_);
   ::close(wake_fd_);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+  SDL_SetEventFilter(nullptr, nullptr);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   g_presenter = nullptr;
 }
@@ -333,17 +404,20 @@ void TScreenPresenter::Update() {
     ~Updating() { flag = false; }
   } updating(updating_);
   publisher_.Sync();
-  // Forms that went away, or are hidden, lose their window. The keyboard moves to the active
-  // window first: once a focused window is gone, keys typed before a window manager (or nobody)
-  // gives the focus elsewhere would be lost.
+  // Forms that went away, or are hidden, lose their window; so does every form of a minimised
+  // program but the main one, which a window manager that iconifies keeps for its task bar.
+  // The keyboard moves to the active window first: once a focused window is gone, keys typed
+  // before a window manager (or nobody) gives the focus elsewhere would be lost. A minimised
+  // program gives it nowhere: asking the manager would bring a window back.
+  const bool minimized = app_.Minimized();
+  const bool iconified_main = minimized && WindowManagerIconifies();
   std::vector<TForm*> leaving;
   for (const auto& [form, window] : windows_) {
-    const bool keep =
-        Alive(form) && form->Visible() && (!app_.Minimized() || (form == app_.MainForm() && WindowManagerMoves()));
+    const bool keep = Alive(form) && form->Visible() && (!minimized || (form == app_.MainForm() && iconified_main));
     if (!keep) leaving.push_back(form);
   }
   if (!leaving.empty()) {
-    FocusActiveWindow();
+    if (!minimized) FocusActiveWindow();
     // What was typed into the leaving windows until the focus moved is read while SDL still
     // knows them; it drops the input of windows it no longer has.
     SyncDisplay(wake_window_);
@@ -364,15 +438,14 @@ void TScreenPresenter::Update() {
       if (!failure) failure = std::current_exception();
     }
   };
+  // The bar goes before the windows come back, so that the screen never shows both.
+  if (!minimized) minimized_bar_.reset();
   bool shown = false;
   for (TForm* form : Screen->Forms()) {
     if (!form->Visible()) continue;
     auto it = windows_.find(form);
-    if (app_.Minimized()) {
-      // The main window goes to the task bar where a window manager keeps one; the rest hide.
-      if (it != windows_.end() && !(SDL_GetWindowFlags(it->second->Sdl()) & SDL_WINDOW_MINIMIZED)) {
-        SDL_MinimizeWindow(it->second->Sdl());
-      }
+    if (minimized) {
+      if (it != windows_.end()) it->second->Iconify();
       continue;
     }
     if (it == windows_.end()) {
@@ -385,12 +458,15 @@ void TScreenPresenter::Update() {
       it->second->BringToFront();
       shown = true;
     } else {
-      if (SDL_GetWindowFlags(it->second->Sdl()) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(it->second->Sdl());
+      // Only a window that the window manager keeps iconified after the application's restore
+      // comes back here; one that the desktop iconified has minimised the application.
       Window& window = *it->second;
+      window.Deiconify();
       guarded([&window] { window.Apply(); });
     }
   }
-  if (shown || !leaving.empty()) FocusActiveWindow();
+  if (minimized && windows_.empty() && !minimized_bar_) guarded([this] { ShowMinimizedBar(); });
+  if (!minimized && (shown || !leaving.empty())) FocusActiveWindow();
   ApplyCursor();
   if (failure) std::rethrow_exception(failure);
 }
@@ -402,13 +478,15 @@ void TScreenPresenter::FocusActiveWindow() {
   if (focus == X11WindowOf(active->second->Sdl())) return;
   // The keyboard is the program's to move while one of its windows has it, or nobody does
   // (without a window manager, once a focused window went, nobody does). From another program's
-  // window only the window manager may take it.
+  // window only the window manager may take it, when it follows the request: asking once is all
+  // the program can do (asking until the focus came ran on without end, and out of stack, while
+  // the window was iconified and so not to be activated).
   bool ours = focus == 0 || focus == 1;
   for (const auto& [form, window] : windows_) ours = ours || focus == X11WindowOf(window->Sdl());
   if (ours || !WindowManagerHas(wake_window_, "_NET_ACTIVE_WINDOW")) {
     SetInputFocus(active->second->Sdl());
   } else {
-    active->second->BringToFront();
+    active->second->Raise();
   }
 }
 
@@ -494,6 +572,7 @@ void TScreenPresenter::KeepAlive() {
   SDL_FilterEvents(TakeExposure, &exposed);
   for (const uint32_t id : exposed) {
     if (Window* window = WindowOfId(id)) window->ShowLastPicture();
+    if (minimized_bar_ && minimized_bar_->Id() == id) minimized_bar_->Present();
   }
 }
 
@@ -547,6 +626,7 @@ bool TScreenPresenter::AimedUnderAModalWindow(const SDL_Event& event, const TFor
 }
 
 void TScreenPresenter::Handle(const SDL_Event& event) {
+  if (HandleMinimizedBar(event)) return;
   switch (event.type) {
     case SDL_MOUSEMOTION: {
       Window* window = WindowOfId(event.motion.windowID);
@@ -614,6 +694,9 @@ void TScreenPresenter::Handle(const SDL_Event& event) {
     }
     case SDL_KEYDOWN:
       return HandleKey(event.key);
+    case SDL_SYSWMEVENT:
+      if (const unsigned long changed = WindowStateChangedBy(*event.syswm.msg)) WindowStateChanged(changed);
+      return;
     case SDL_WINDOWEVENT: {
       Window* window = WindowOfId(event.window.windowID);
       if (!window) return;
@@ -627,10 +710,6 @@ void TScreenPresenter::Handle(const SDL_Event& event) {
           return;
         case SDL_WINDOWEVENT_EXPOSED:
           window->Invalidate();
-          return;
-        case SDL_WINDOWEVENT_RESTORED:
-          // The user brought the program back from the task bar.
-          if (app_.Minimized()) app_.Restore();
           return;
         case SDL_WINDOWEVENT_CLOSE:
           if (AimedUnderAModalWindow(event, window->Form())) {
@@ -701,3 +780,65 @@ unsigned long TScreenPresenter::NativeWindow(const TForm* form) const {
 }
 
 bool TScreenPresenter::WindowManagerMoves() const { return WindowManagerHas(wake_window_, "_NET_WM_MOVERESIZE"); }
+
+bool TScreenPresenter::WindowManagerIconifies() const { return WindowManagerHas(wake_window_, "_NET_WM_STATE_HIDDEN"); }
+
+void TScreenPresenter::WindowStateChanged(unsigned long x11_window) {
+  for (const auto& [form, window] : windows_) {
+    if (window->X11() != x11_window || !Alive(form)) continue;
+    // A task bar, a window menu or a pager minimised or restored one of the program's windows:
+    // as the platform's task bar minimises and restores the application, every window goes or
+    // comes back.
+    if (const std::optional<bool> iconic = window->StateChanged()) {
+      if (*iconic) {
+        app_.Minimize();
+      } else {
+        app_.Restore();
+      }
+    }
+    return;
+  }
+}
+
+void TScreenPresenter::ShowMinimizedBar() {
+  const TForm* main = app_.MainForm();
+  TFont font;
+  TColor colour = clBtnFace;
+  if (main && Alive(main)) {
+    font.Assign(main->GetFont());
+    colour = main->Color();
+  }
+  font.SetHeight(13);
+  const std::string title = !app_.Title().empty() || !main ? app_.Title() : main->Caption();
+  minimized_bar_ = std::make_unique<MinimizedBar>(title, font, colour);
+}
+
+bool TScreenPresenter::HandleMinimizedBar(const SDL_Event& event) {
+  if (!minimized_bar_) return false;
+  const uint32_t bar = minimized_bar_->Id();
+  switch (event.type) {
+    case SDL_WINDOWEVENT:
+      if (event.window.windowID != bar) return false;
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED) minimized_bar_->Present();
+      return true;
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.windowID != bar) return false;
+      // A click on the bar brings the program back.
+      if (event.button.button == SDL_BUTTON_LEFT && event.button.x >= 0 && event.button.y >= 0 &&
+          event.button.x < kMinimizedBarWidth && event.button.y < kMinimizedBarHeight) {
+        app_.Restore();
+      }
+      return true;
+    // The bar's other input is for nobody: the windows it stands for are not there to take it.
+    case SDL_MOUSEBUTTONDOWN:
+      return event.button.windowID == bar;
+    case SDL_MOUSEMOTION:
+      return event.motion.windowID == bar;
+    case SDL_KEYDOWN:
+      return event.key.windowID == bar;
+    case SDL_TEXTINPUT:
+      return event.text.windowID == bar;
+    default:
+      return false;
+  }
+}

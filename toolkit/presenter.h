@@ -31,8 +31,12 @@ class EDisplayError : public std::runtime_error {
 // It also connects the desktop's clipboard and cursor, shows escaped exceptions in an error
 // box, and publishes the windows for a second instance. While the main thread is blocked in a
 // wait it keeps the windows alive (the window manager's ping, exposed windows), leaving the input
-// queued. Needs the real clock; one at a time, created and destroyed on the main thread, living
-// longer than every thread that posts.
+// queued. The application's minimise sends the main window to the window manager's task bar and
+// takes the other windows away (without a manager that iconifies, every window goes and the
+// minimised bar stands for the program); the desktop's iconify of any of the windows is the
+// application's minimise, and its restore of one the application's restore. Needs the real
+// clock; one at a time, created and destroyed on the main thread, living longer than every
+// thread that posts.
 class TScreenPresenter : public TEventSource, public platform::WaitKeeper {
  public:
   // Opens the display named by $DISPLAY; EDisplayError when there is none.
@@ -57,6 +61,7 @@ class TScreenPresenter : public TEventSource, public platform::WaitKeeper {
  private:
   class Window;
   friend class Window;
+  class MinimizedBar;
   struct Press {
     Window* window = nullptr;
     TMouseButton button = TMouseButton::mbLeft;
@@ -83,10 +88,18 @@ class TScreenPresenter : public TEventSource, public platform::WaitKeeper {
   bool Alive(const TForm* form) const;
   // A handler asked the innermost modal loop (or the program) to end.
   bool ModalDisplayEnding() const;
+  // Whether a window manager runs that keeps iconified windows (for a task bar to show).
+  bool WindowManagerIconifies() const;
+  // The window manager changed the state of an X window (iconified it, or brought it back).
+  void WindowStateChanged(unsigned long x11_window);
+  void ShowMinimizedBar();
+  // Input and exposures of the minimised bar; false for any other window's events.
+  bool HandleMinimizedBar(const SDL_Event& event);
 
   TApplication& app_;
   TWindowPublisher publisher_;
   std::map<TForm*, std::unique_ptr<Window>> windows_;
+  std::unique_ptr<MinimizedBar> minimized_bar_;
   // Never shown: the display's connection and its window manager are reached through it.
   SDL_Window* wake_window_ = nullptr;
   int display_fd_ = -1;  // the X connection, which the main thread waits on

@@ -30,8 +30,12 @@ struct TWindowPublisher::State {
     }
     return nullptr;
   }
+  // A form under a modal one is disabled, as the platform disables a modal window's owners, and
+  // stays below it: raising it raises the modal form (without a window manager that keeps a
+  // dialog above its owner, a second start's SW_SHOW put the main window over the open dialog).
   static void Raise(TForm* form) {
-    if (form && form->Window()) form->Window()->BringToFront();
+    if (!form || form->RaiseModalAbove()) return;
+    if (form->Window()) form->Window()->BringToFront();
   }
 
   void Carry(platform::HWND handle, int command) {

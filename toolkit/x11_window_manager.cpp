@@ -4,6 +4,7 @@
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 #include <poll.h>
 
@@ -178,4 +179,43 @@ void SetInputFocus(SDL_Window* window) {
 void SyncDisplay(SDL_Window* window) {
   const X11Info x11 = X11Of(window);
   if (x11.display) XSync(x11.display, False);
+}
+
+bool WindowIconic(SDL_Window* window) {
+  const X11Info x11 = X11Of(window);
+  if (!x11.display) return false;
+  const Atom wm_state = XInternAtom(x11.display, "WM_STATE", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool iconic = false;
+  if (XGetWindowProperty(x11.display, x11.window, wm_state, 0, 2, False, wm_state, &type, &format, &count, &after,
+                         &data) == Success &&
+      type == wm_state && format == 32 && count >= 1) {
+    iconic = reinterpret_cast<long*>(data)[0] == IconicState;
+  }
+  if (data) XFree(data);
+  return iconic;
+}
+
+void IconifyWindow(SDL_Window* window) {
+  const X11Info x11 = X11Of(window);
+  if (!x11.display) return;
+  XIconifyWindow(x11.display, x11.window, DefaultScreen(x11.display));
+  XFlush(x11.display);
+}
+
+void DeiconifyWindow(SDL_Window* window) {
+  const X11Info x11 = X11Of(window);
+  if (!x11.display) return;
+  XMapRaised(x11.display, x11.window);
+  XFlush(x11.display);
+}
+
+unsigned long WindowStateChangedBy(const SDL_SysWMmsg& message) {
+  if (message.subsystem != SDL_SYSWM_X11) return 0;
+  const XEvent& event = message.msg.x11.event;
+  if (event.type != PropertyNotify) return 0;
+  return event.xproperty.atom == XInternAtom(event.xproperty.display, "WM_STATE", False) ? event.xproperty.window : 0;
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 struct SDL_Window;
+struct SDL_SysWMmsg;
 
 // The few X11 requests the presenter makes itself, beyond what SDL offers. Kept apart because
 // Xlib's names clash with the toolkit's.
@@ -51,3 +52,14 @@ void SetInputFocus(SDL_Window* window);
 // Waits until the X server has carried out every request sent so far, so that the events it
 // generated before are all read.
 void SyncDisplay(SDL_Window* window);
+
+// Whether the window manager keeps the window iconified (its WM_STATE says Iconic). A window
+// no manager has taken (none runs) is not.
+bool WindowIconic(SDL_Window* window);
+// Asks the window manager to iconify the window (WM_CHANGE_STATE), as a task bar does.
+void IconifyWindow(SDL_Window* window);
+// Brings an iconified window back: a window mapped again is the window manager's to show.
+void DeiconifyWindow(SDL_Window* window);
+// The X window whose WM_STATE the window manager changed, when the message (an X event that SDL
+// passes on) says so; 0 otherwise.
+unsigned long WindowStateChangedBy(const SDL_SysWMmsg& message);

@@ -9,12 +9,26 @@
 #include <X11/extensions/shape.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <stdexcept>
 #include <thread>
 
 namespace {
 // A window that went away between two questions is an answer, not a failure.
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+// A client message about `window`, sent to `to` for the clients that select `mask` there.
+void SendClientMessage(Display* display, ::Window window, Atom type, std::initializer_list<long> values, ::Window to,
+                       long mask) {
+  XEvent message{};
+  message.xclient.type = ClientMessage;
+  message.xclient.window = window;
+  message.xclient.message_type = type;
+  message.xclient.format = 32;
+  int i = 0;
+  for (const long value : values) message.xclient.data.l[i++] = value;
+  XSendEvent(display, to, False, mask, &message);
+}
 }  // namespace
 
 XProbe::XProbe() : display_(XOpenDisplay(nullptr)) {
@@ -164,15 +178,39 @@ void XProbe::Raise(unsigned long window) {
 }
 
 void XProbe::SendDeleteWindow(unsigned long window) {
-  XEvent message{};
-  message.xclient.type = ClientMessage;
-  message.xclient.window = window;
-  message.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-  message.xclient.format = 32;
-  message.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-  message.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display_, window, False, NoEventMask, &message);
+  SendClientMessage(display_, window, XInternAtom(display_, "WM_PROTOCOLS", False),
+                    {static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False)), CurrentTime}, window,
+                    NoEventMask);
   XSync(display_, False);
+}
+
+void XProbe::Iconify(unsigned long window) {
+  XIconifyWindow(display_, window, DefaultScreen(display_));
+  XSync(display_, False);
+}
+
+void XProbe::Activate(unsigned long window) {
+  // Source 2: asked by a pager or a task bar, which a window manager always follows.
+  SendClientMessage(display_, window, XInternAtom(display_, "_NET_ACTIVE_WINDOW", False), {2, CurrentTime},
+                    DefaultRootWindow(display_), SubstructureRedirectMask | SubstructureNotifyMask);
+  XSync(display_, False);
+}
+
+bool XProbe::Iconic(unsigned long window) {
+  const Atom wm_state = XInternAtom(display_, "WM_STATE", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool iconic = false;
+  if (window &&
+      XGetWindowProperty(display_, window, wm_state, 0, 2, False, wm_state, &type, &format, &count, &after, &data) ==
+          Success &&
+      type == wm_state && format == 32 && count >= 1) {
+    iconic = reinterpret_cast<long*>(data)[0] == IconicState;
+  }
+  if (data) XFree(data);
+  return iconic;
 }
 
 bool XProbe::AnswersPing(unsigned long window, int timeout_ms) {
@@ -182,15 +220,8 @@ bool XProbe::AnswersPing(unsigned long window, int timeout_ms) {
   const Atom protocols = XInternAtom(display_, "WM_PROTOCOLS", False);
   const Atom ping = XInternAtom(display_, "_NET_WM_PING", False);
   const long time = static_cast<long>(++ping_time_);
-  XEvent message{};
-  message.xclient.type = ClientMessage;
-  message.xclient.window = window;
-  message.xclient.message_type = protocols;
-  message.xclient.format = 32;
-  message.xclient.data.l[0] = static_cast<long>(ping);
-  message.xclient.data.l[1] = time;
-  message.xclient.data.l[2] = static_cast<long>(window);
-  XSendEvent(display_, window, False, NoEventMask, &message);
+  SendClientMessage(display_, window, protocols, {static_cast<long>(ping), time, static_cast<long>(window)}, window,
+                    NoEventMask);
   XFlush(display_);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {

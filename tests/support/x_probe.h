@@ -45,6 +45,14 @@ class XProbe {
   // Sends the window the window manager's close (WM_DELETE_WINDOW), which a title bar's close
   // button, Alt+F4, a task bar or a pager sends.
   void SendDeleteWindow(unsigned long window);
+  // Asks the window manager to iconify the window (WM_CHANGE_STATE), as a task bar's minimise,
+  // the window menu's Iconify or `xdotool windowminimize` does.
+  void Iconify(unsigned long window);
+  // Asks the window manager to activate the window (_NET_ACTIVE_WINDOW, as a task bar or a pager
+  // does), which brings an iconified window back.
+  void Activate(unsigned long window);
+  // Whether the window manager keeps the window iconified (its WM_STATE).
+  bool Iconic(unsigned long window);
   // Sends the window the window manager's ping (_NET_WM_PING) and waits for its answer; false
   // when none came within `timeout_ms`.
   bool AnswersPing(unsigned long window, int timeout_ms);

@@ -1,5 +1,6 @@
 // Modal dialogs on a real X server, with and without a window manager: the first click on a
-// freshly shown dialog acts, and the keyboard comes back to the window below when it closes.
+// freshly shown dialog acts, the keyboard comes back to the window below when it closes, and a
+// minimise takes both windows away until the program is restored.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,13 +9,16 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "../support/gui_environment.h"
 #include "../support/window_manager.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
+#include "platform/window_registry.h"
 #include "toolkit/presenter.h"
 #include "toolkit/std_controls.h"
+#include "toolkit/timer.h"
 #include "x_probe.h"
 
 namespace {
@@ -343,6 +347,130 @@ TEST_P(ModalScreenTest, ADragMovesADialogFromItsOwnPressAndAClickMovesNothing) {
     probe_->Button(1, false);
     EXPECT_TRUE(Eventually([&] { return probe_->Origin(dialog, x, y) && x == x0 + 40 && y == y0 + 30; }, 3000))
         << "the dialog stands at " << x << "," << y << ", not " << x0 + 40 << "," << y0 + 30;
+  });
+}
+
+// Minimising the program with a dialog open over the main window. The desktop's iconify of either
+// window (a task bar, the window menu) takes every window of the program away until the desktop or
+// the program brings it back, as the program's own minimise does; without a window manager the
+// minimised bar at the bottom left stands for the program, and a click on it brings the program
+// back. The dialog's modal loop and the timers run on meanwhile. Restored, the dialog is above
+// its owner with the keyboard, and a click on the owner only raises the dialog.
+TEST_P(ModalScreenTest, AMinimisedProgramStaysOffTheDesktopUntilRestoredAndRunsOn) {
+  enum class Minimise { kDesktopIconifiesMain, kDesktopIconifiesDialog, kProgram };
+  enum class Restore { kDesktopActivatesMain, kSecondStart, kClickOnTheBar };
+  struct Case {
+    const char* what;
+    Minimise minimise;
+    Restore restore;
+  };
+  const std::vector<Case> cases =
+      GetParam() ? std::vector<Case>{{"the desktop iconifies the main window, a task bar activates it",
+                                      Minimise::kDesktopIconifiesMain, Restore::kDesktopActivatesMain},
+                                     {"the desktop iconifies the dialog, a second start restores the program",
+                                      Minimise::kDesktopIconifiesDialog, Restore::kSecondStart},
+                                     {"the program minimises itself, a task bar activates the main window",
+                                      Minimise::kProgram, Restore::kDesktopActivatesMain}}
+                 : std::vector<Case>{{"the program minimises itself, a click on the minimised bar brings it back",
+                                      Minimise::kProgram, Restore::kClickOnTheBar},
+                                     {"the program minimises itself, a second start restores it", Minimise::kProgram,
+                                      Restore::kSecondStart}};
+  const std::string title = "Minimised test";
+  app_->SetTitle(title);
+  std::atomic<int> ticks{0};
+  TTimer timer(app_.get());
+  timer.SetInterval(50);
+  timer.OnTimer = [&](TObject*) { ++ticks; };
+  auto minimized = [&] {
+    bool m = false;
+    app_->Synchronize([&] { m = app_->Minimized() && main_->dialog->Modal(); });
+    return m;
+  };
+  RunWhileUserActs([&] {
+    int main_x = 0, main_y = 0;
+    ASSERT_TRUE(Eventually([&] { return ScreenPoint("Main", 0, 0, main_x, main_y); }));
+    Click(main_x + 50, main_y + 265);
+    ASSERT_TRUE(Eventually([&] { return DialogShown(); }));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      // Without a window manager the windows come back as new X windows.
+      const unsigned long main = probe_->FindByTitle("Main"), dialog = probe_->FindByTitle("Dialog");
+      // The program has sent what it asks of the window manager for the dialog it showed or
+      // raised (its activation, which a manager would follow after an iconify sent before it).
+      app_->Synchronize([] {});
+      switch (c.minimise) {
+        case Minimise::kDesktopIconifiesMain:
+          probe_->Iconify(main);
+          break;
+        case Minimise::kDesktopIconifiesDialog:
+          probe_->Iconify(dialog);
+          break;
+        case Minimise::kProgram:
+          app_->Post([this] { app_->Minimize(); });
+          break;
+      }
+      auto gone = [&] { return !probe_->Viewable(main) && !DialogShown(); };
+      ASSERT_TRUE(Eventually([&] { return gone() && minimized(); }, 10000));
+      if (GetParam()) {
+        EXPECT_TRUE(probe_->Iconic(main)) << "the main window is not on the task bar";
+      }
+      const int ticks_before = ticks;
+      const auto start = std::chrono::steady_clock::now();
+      bool held = true;
+      while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
+        held = held && gone();
+        Pause(50);
+      }
+      EXPECT_TRUE(held) << "a window came back by itself";
+      EXPECT_GT(ticks - ticks_before, 10) << "the timer stood still";
+      EXPECT_TRUE(minimized()) << "the dialog's modal display ended";
+
+      unsigned long bar = probe_->FindByTitle(title);
+      if (GetParam()) {
+        EXPECT_EQ(bar, 0u) << "the task bar has the program: no minimised bar";
+      } else {
+        ASSERT_TRUE(probe_->Viewable(bar)) << "nothing on the screen stands for the program";
+        int x = 0, y = 0, width = 0, height = 0;
+        ASSERT_TRUE(probe_->Origin(bar, x, y) && probe_->Size(bar, width, height));
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(y + height, 1024) << "the bar is at the bottom of the screen";
+        if (c.restore == Restore::kClickOnTheBar) Click(x + width / 2, y + height / 2);
+      }
+      if (c.restore == Restore::kDesktopActivatesMain) probe_->Activate(main);
+      auto back = [&] { return probe_->Viewable(probe_->FindByTitle("Main")) && DialogShown(); };
+      if (c.restore == Restore::kSecondStart) {
+        // What a second start asks of the running program. Its requests come one by one from
+        // another process: the restore is carried out before the others arrive.
+        platform::ShowWindow(platform::FindWindowA("TApplication", title.c_str()), platform::SW_RESTORE);
+        ASSERT_TRUE(Eventually(back, 10000));
+        platform::SetForegroundWindow(platform::FindWindowA("TApplication", title.c_str()));
+        platform::ShowWindow(platform::FindWindowA("TMainWindow", "Main"), platform::SW_SHOW);
+        app_->Synchronize([] {});
+      }
+      ASSERT_TRUE(Eventually(back, 10000));
+      EXPECT_FALSE(Eventually([&] { return minimized(); }, 0));
+      const unsigned long restored_main = probe_->FindByTitle("Main"), restored_dialog = probe_->FindByTitle("Dialog");
+      EXPECT_TRUE(Eventually([&] { return probe_->StackedAbove(restored_dialog, restored_main); }))
+          << "the dialog is not above its owner";
+      EXPECT_TRUE(Eventually([&] { return probe_->FocusedWindow() == restored_dialog; }))
+          << "the dialog has not the keyboard: " << std::hex << probe_->FocusedWindow();
+      if (bar) {
+        EXPECT_FALSE(probe_->Viewable(bar)) << "the minimised bar stayed";
+      }
+
+      // The main window still takes no input: a click on it only brings the dialog up again.
+      probe_->Raise(restored_main);
+      ASSERT_TRUE(probe_->Origin(restored_main, main_x, main_y));
+      Click(main_x + 450, main_y + 20);
+      EXPECT_TRUE(Eventually([&] { return probe_->StackedAbove(restored_dialog, restored_main); }))
+          << "the click on the main window did not raise the dialog";
+      EXPECT_EQ(main_->dialog_shows, 1);
+    }
+    // The keyboard is the dialog's: Enter closes it, and the keys typed then reach the main window.
+    probe_->Key("Return");
+    ASSERT_TRUE(Eventually([&] { return main_->dialogs_closed == 1; }));
+    Type("12");
+    EXPECT_TRUE(Eventually([&] { return EditText() == "12"; })) << EditText();
   });
 }
 

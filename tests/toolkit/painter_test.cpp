@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "toolkit/grid.h"
 #include "toolkit/image_list.h"
+#include "toolkit/minimized_bar.h"
 #include "toolkit/screenshot.h"
 #include "toolkit/std_controls.h"
 #include "toolkit/text_block.h"
@@ -306,6 +307,37 @@ TEST_F(PainterTest, AutoSizedLabelsFitTheirTextAsItIsDrawn) {
     EXPECT_GE(ink->Right, 10 + label->Width() - 3) << caption;
     EXPECT_LE(ink->Bottom, 10 + label->Height()) << caption;
     delete label;
+  }
+}
+
+// The minimised bar shows the title in the main window's colours, inside its frame: a title too
+// long for the bar is cut rather than drawn over the frame.
+TEST_F(PainterTest, TheMinimisedBarShowsItsTitleInsideItsFrame) {
+  TFont font;
+  font.SetName("Verdana");
+  font.SetHeight(13);
+  font.SetColor(clBtnFace);
+  const TRgb face = ColorToRgb(clBtnFace);
+  for (const std::string& title : {std::string("Orvo NAS Setup Wizard"), std::string(60, 'W')}) {
+    SCOPED_TRACE(title);
+    TBitmapData bar;
+    RenderMinimizedBar(title, font, 1775627, bar);
+    ASSERT_EQ(bar.width, kMinimizedBarWidth);
+    ASSERT_EQ(bar.height, kMinimizedBarHeight);
+    const TRect inside{1, 1, bar.width - 1, bar.height - 1};
+    const auto ink = InkBoxOn(bar, inside, kSkinRgb);
+    ASSERT_TRUE(ink) << "no title";
+    EXPECT_LT(ink->Left, 16) << "the title starts at the left";
+    EXPECT_GT(ink->Top, 1);
+    EXPECT_LT(ink->Bottom, bar.height - 1);
+    EXPECT_LE(ink->Right, bar.width - 8) << "the title runs into the frame";
+    int frame = 0;
+    for (int x = 0; x < bar.width; ++x) {
+      frame += Near(RgbAt(bar, x, 0), face) + Near(RgbAt(bar, x, bar.height - 1), face);
+    }
+    for (int y = 0; y < bar.height; ++y)
+      frame += Near(RgbAt(bar, 0, y), face) + Near(RgbAt(bar, bar.width - 1, y), face);
+    EXPECT_EQ(frame, 2 * (bar.width + bar.height)) << "the frame is not whole";
   }
 }
 

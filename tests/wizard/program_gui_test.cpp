@@ -47,13 +47,19 @@ TEST(WizardProgram, OpensShapedMinimisesHandsOverAndClosesWithExitCodeZero) {
   };
   click(597, 20);  // the minimise picture
   EXPECT_TRUE(Eventually([&] { return !x.Viewable(window); })) << "the minimise picture hides the program";
+  EXPECT_TRUE(Eventually([&] {
+    const unsigned long bar = x.FindByTitle(kTitle);
+    return x.Viewable(bar) && x.Size(bar, width, height) && width < 683;
+  })) << "without a window manager the minimised bar stands for the program";
 
   // A second start finds the running one, restores it and ends at once.
   ChildProcess second = StartWizard();
   EXPECT_EQ(second.Wait(), 0);
-  // The restored window may be a new X window of the same form.
-  EXPECT_TRUE(Eventually([&] { return (window = x.FindByTitle(kTitle)) != 0 && x.Viewable(window); }))
-      << "the second start brings the first back";
+  // The restored window may be a new X window of the same form; the minimised bar that stood for
+  // the program until then bears its title too.
+  EXPECT_TRUE(Eventually([&] {
+    return (window = x.FindByTitle(kTitle)) != 0 && x.Viewable(window) && x.Size(window, width, height) && width == 683;
+  })) << "the second start brings the first back";
 
   ASSERT_TRUE(x.Origin(window, left, top));
   click(647, 20);  // the close picture

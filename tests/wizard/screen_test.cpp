@@ -194,6 +194,76 @@ class WizardScreenTest : public ::testing::TestWithParam<bool> {
     ClickNextInTheModel();
     ASSERT_TRUE(ToPage(&Tform_Main::tab_NetworkDiskMapping));
   }
+  // The box with one unformatted disk, and the user's road from the device page to the apply of a
+  // standard volume, up to the format under way in the progress window.
+  static sim::BoxConfig BoxToFormat() {
+    sim::BoxConfig box;
+    box.disks = sim::Disks::OneUnformatted();
+    box.dns1 = 0;
+    box.format_duration_ms = 4000;
+    box.reboot_duration_ms = 1000;
+    return box;
+  }
+  void ToTheFormat() {
+    ToTheDriveLetterPage();
+    if (HasFatalFailure()) return;
+    ClickNextInTheModel();
+    ASSERT_TRUE(Eventually([&] { return OnMain([] { return form_ConfirmFormat->Modal(); }); }));
+    Later([] {
+      form_ConfirmFormat->lab_checkBoxFormatDiskClick(form_ConfirmFormat);
+      form_ConfirmFormat->btn_OKClick(form_ConfirmFormat);
+    });
+    ASSERT_TRUE(Eventually(
+        [&] {
+          return OnMain(
+              [] { return form_ApplyProgress->Modal() && form_ApplyProgress->ProgressBar1->Position() >= 130; });
+        },
+        30000))
+        << "the format did not start";
+  }
+  // The apply ends on the result page with every line done (the reboot wait alone takes 90 s).
+  void ToTheResultPage() {
+    ASSERT_TRUE(ToPage(&Tform_Main::tab_ClientSetupFinish, 240000)) << "the apply did not reach the result page";
+    const std::vector<std::string> lines = OnMain([] {
+      std::vector<std::string> shown;
+      for (TLabel* line : {form_Main->lab_PasswordAppliedStatus, form_Main->lab_DeviceAppliedStatus,
+                           form_Main->lab_NetworkAppliedStatus, form_Main->lab_DiskAppliedStatus,
+                           form_Main->lab_NetworkDiskMappingStatus}) {
+        shown.push_back(line->Visible() ? line->Caption() : "(hidden)");
+      }
+      return shown;
+    });
+    EXPECT_EQ(lines, std::vector<std::string>(5, platform::FromAnsi(strLabOK)));
+    EXPECT_TRUE(OnMain([] { return !form_ApplyProgress->Visible() && !Application->Terminated(); }));
+  }
+  // One apply sequence ran, with the box's commands of one.
+  void ExpectOneApplySequence() {
+    EXPECT_EQ(TraceCount("thread_RAIDCreateApply- Step0"), 1) << "one apply sequence";
+    EXPECT_EQ(TraceCount("thread_RAIDCreateApply::Execute- Finished..."), 1);
+    std::vector<std::string> commands;
+    for (const sim::BoxRequest& r : box_->Requests()) {
+      for (const auto& [name, value] : r.fields) {
+        if (name == "command" && (commands.empty() || commands.back() != value)) commands.push_back(value);
+      }
+    }
+    EXPECT_EQ(commands, (std::vector<std::string>{"GETRAIDSTATUS", "GETFORMATSTATUS 1", "CREATE STANDARD 1 EXT3",
+                                                  "GETFORMATSTATUS 1", "CREATEDEFAULTSHAREFOLDER", "REBOOT"}));
+  }
+  // Whether none of the windows is on the screen at any time for `ms` (real time: what the user
+  // sees).
+  bool StaysOff(const std::vector<unsigned long>& windows, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      for (const unsigned long w : windows) {
+        if (probe_->Viewable(w)) return false;
+      }
+      Pause(50);
+    }
+    return true;
+  }
+  bool Minimized() {
+    return OnMain([] { return Application->Minimized(); });
+  }
   // The X window of a form, and a point of it on the screen.
   unsigned long WindowOf(TForm* form) {
     return OnMain([this, form] { return presenter_->NativeWindow(form); });
@@ -275,28 +345,10 @@ class WizardScreenTest : public ::testing::TestWithParam<bool> {
 // brings the progress window to the front, and the one apply sequence ends on the result page
 // with every line done, as it does without them.
 TEST_P(WizardScreenTest, ClosesAndClicksFromTheDesktopDuringTheApplyChangeNothing) {
-  sim::BoxConfig box;
-  box.disks = sim::Disks::OneUnformatted();
-  box.dns1 = 0;
-  box.format_duration_ms = 4000;
-  box.reboot_duration_ms = 1000;
-  Start(box);
+  Start(BoxToFormat());
   RunWhileUserActs([&] {
-    ToTheDriveLetterPage();
+    ToTheFormat();
     if (HasFatalFailure()) return;
-    ClickNextInTheModel();
-    ASSERT_TRUE(Eventually([&] { return OnMain([] { return form_ConfirmFormat->Modal(); }); }));
-    Later([] {
-      form_ConfirmFormat->lab_checkBoxFormatDiskClick(form_ConfirmFormat);
-      form_ConfirmFormat->btn_OKClick(form_ConfirmFormat);
-    });
-    ASSERT_TRUE(Eventually(
-        [&] {
-          return OnMain(
-              [] { return form_ApplyProgress->Modal() && form_ApplyProgress->ProgressBar1->Position() >= 130; });
-        },
-        30000))
-        << "the format did not start";
 
     const unsigned long progress = WindowOf(form_ApplyProgress), main = WindowOf(form_Main);
     ASSERT_TRUE(progress && main);
@@ -325,30 +377,131 @@ TEST_P(WizardScreenTest, ClosesAndClicksFromTheDesktopDuringTheApplyChangeNothin
     Pause(500);
     EXPECT_TRUE(nothing_changed()) << "after the click on the close picture";
 
-    // The reboot wait alone takes 90 s.
-    ASSERT_TRUE(ToPage(&Tform_Main::tab_ClientSetupFinish, 240000)) << "the apply did not reach the result page";
-    const std::vector<std::string> lines = OnMain([] {
-      std::vector<std::string> shown;
-      for (TLabel* line : {form_Main->lab_PasswordAppliedStatus, form_Main->lab_DeviceAppliedStatus,
-                           form_Main->lab_NetworkAppliedStatus, form_Main->lab_DiskAppliedStatus,
-                           form_Main->lab_NetworkDiskMappingStatus}) {
-        shown.push_back(line->Visible() ? line->Caption() : "(hidden)");
-      }
-      return shown;
-    });
-    EXPECT_EQ(lines, std::vector<std::string>(5, platform::FromAnsi(strLabOK)));
-    EXPECT_TRUE(OnMain([] { return !form_ApplyProgress->Visible() && !Application->Terminated(); }));
+    ToTheResultPage();
   });
-  EXPECT_EQ(TraceCount("thread_RAIDCreateApply- Step0"), 1) << "one apply sequence";
-  EXPECT_EQ(TraceCount("thread_RAIDCreateApply::Execute- Finished..."), 1);
-  std::vector<std::string> commands;
-  for (const sim::BoxRequest& r : box_->Requests()) {
-    for (const auto& [name, value] : r.fields) {
-      if (name == "command" && (commands.empty() || commands.back() != value)) commands.push_back(value);
+  ExpectOneApplySequence();
+}
+
+// The desktop's iconify of the main window during the format, and then of the progress window,
+// takes both windows off the screen and keeps them off while the apply goes on; a task bar's
+// activation of the main window brings both back, the progress window above it with the
+// keyboard, and a click on the main window still only raises the progress window. The apply ends
+// on the result page as it does without. Without a window manager nothing on the desktop
+// iconifies, and the skin's minimise picture lies under the progress window.
+TEST_P(WizardScreenTest, TheDesktopsMinimiseDuringTheApplyHoldsAndTheApplyGoesOn) {
+  if (!GetParam()) GTEST_SKIP() << "without a window manager nothing on the desktop minimises during the apply";
+  Start(BoxToFormat());
+  RunWhileUserActs([&] {
+    ToTheFormat();
+    if (HasFatalFailure()) return;
+    const unsigned long main = WindowOf(form_Main);
+    for (const bool iconify_the_progress_window : {false, true}) {
+      SCOPED_TRACE(iconify_the_progress_window ? "the progress window iconified" : "the main window iconified");
+      const unsigned long progress = WindowOf(form_ApplyProgress);
+      ASSERT_TRUE(Eventually([&] { return probe_->Viewable(progress) && probe_->Viewable(main); }));
+      probe_->Iconify(iconify_the_progress_window ? progress : main);
+      ASSERT_TRUE(Eventually([&] { return !probe_->Viewable(progress) && !probe_->Viewable(main) && Minimized(); }));
+      const size_t asked = box_->Requests().size();
+      EXPECT_TRUE(StaysOff({main, progress}, 2000)) << "a window came back by itself";
+      EXPECT_TRUE(probe_->Iconic(main)) << "the main window is not on the task bar";
+      EXPECT_GT(box_->Requests().size(), asked) << "the apply stood still";
+      EXPECT_TRUE(OnMain([] { return Application->Minimized() && form_ApplyProgress->Modal(); }));
+
+      probe_->Activate(main);
+      unsigned long restored = 0;
+      ASSERT_TRUE(Eventually([&] {
+        restored = WindowOf(form_ApplyProgress);
+        return probe_->Viewable(main) && probe_->Viewable(restored) && !Minimized();
+      }));
+      EXPECT_TRUE(Eventually([&] { return probe_->StackedAbove(restored, main); }, 3000))
+          << "the progress window is not above the main window";
+      EXPECT_TRUE(Eventually([&] { return probe_->FocusedWindow() == restored; }, 3000))
+          << "the keyboard is not the progress window's: " << std::hex << probe_->FocusedWindow();
+      probe_->Raise(main);
+      int x = 0, y = 0;
+      ScreenPoint(main, OnMain([] { return TDriver(form_Main).CenterOf("img_Close"); }), x, y);
+      Click(x, y);
+      EXPECT_TRUE(Eventually([&] { return probe_->StackedAbove(restored, main); }, 3000))
+          << "the click on the main window did not raise the progress window";
     }
-  }
-  EXPECT_EQ(commands, (std::vector<std::string>{"GETRAIDSTATUS", "GETFORMATSTATUS 1", "CREATE STANDARD 1 EXT3",
-                                                "GETFORMATSTATUS 1", "CREATEDEFAULTSHAREFOLDER", "REBOOT"}));
+    ToTheResultPage();
+  });
+  ExpectOneApplySequence();
+}
+
+// On the device page the desktop's iconify (with a window manager) and the skin's minimise
+// picture keep the wizard off the screen until it is restored, while a discovery round started
+// meanwhile runs to its end. A task bar's activation brings the window back, and so does a second
+// start of the program, with the keyboard; without a window manager the minimised bar at the
+// bottom left stands for the wizard, and a click on it brings it back.
+TEST_P(WizardScreenTest, MinimisedOnTheDevicePageTheWizardStaysOffTheScreenUntilRestored) {
+  Start(sim::BoxConfig{});
+  enum class Restore { kDesktopActivates, kSecondStart, kClickOnTheBar };
+  struct Case {
+    const char* what;
+    bool by_the_desktop;
+    Restore restore;
+  };
+  const std::vector<Case> cases =
+      GetParam()
+          ? std::vector<Case>{{"the desktop's iconify, a task bar's activation", true, Restore::kDesktopActivates},
+                              {"the skin's minimise picture, a second start", false, Restore::kSecondStart}}
+          : std::vector<Case>{{"the skin's minimise picture, a click on the bar", false, Restore::kClickOnTheBar},
+                              {"the skin's minimise picture, a second start", false, Restore::kSecondStart}};
+  RunWhileUserActs([&] {
+    ChooseTheBox();
+    if (HasFatalFailure()) return;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      const unsigned long main = WindowOf(form_Main);
+      ASSERT_TRUE(Eventually([&] { return probe_->Viewable(main); }));
+      if (c.by_the_desktop) {
+        probe_->Iconify(main);
+      } else {
+        int x = 0, y = 0;
+        ScreenPoint(main, OnMain([] { return TDriver(form_Main).CenterOf("img_Minimize"); }), x, y);
+        Click(x, y);
+      }
+      ASSERT_TRUE(Eventually([&] { return !probe_->Viewable(main) && Minimized(); }));
+      const size_t asked = Requests(NAS_OPCODE_DISCOVERY);
+      Later([] { form_Main->btn_DeviceDiscoveryClick(form_Main->btn_DeviceDiscovery); });
+      EXPECT_TRUE(StaysOff({main}, 2000)) << "the window came back by itself";
+      EXPECT_TRUE(Eventually([&] {
+        return Requests(NAS_OPCODE_DISCOVERY) > asked && OnMain([] {
+                 return !form_Main->timer_DeviceDiscovery->Enabled() && form_Main->ListView1->Count() == 1;
+               });
+      })) << "the discovery round did not end";
+      EXPECT_TRUE(Minimized());
+      if (GetParam()) {
+        EXPECT_TRUE(probe_->Iconic(main)) << "the main window is not on the task bar";
+      }
+
+      switch (c.restore) {
+        case Restore::kDesktopActivates:
+          probe_->Activate(main);
+          break;
+        case Restore::kSecondStart:
+          // The program main of a second start finds this one and hands over to it.
+          EXPECT_EQ(WinMain(), 0);
+          break;
+        case Restore::kClickOnTheBar: {
+          const unsigned long bar = probe_->FindByTitle(kProductTitle);
+          int x = 0, y = 0, width = 0, height = 0;
+          ASSERT_TRUE(probe_->Viewable(bar) && probe_->Origin(bar, x, y) && probe_->Size(bar, width, height))
+              << "nothing on the screen stands for the wizard";
+          Click(x + width / 2, y + height / 2);
+          break;
+        }
+      }
+      unsigned long restored = 0;
+      ASSERT_TRUE(Eventually([&] {
+        restored = WindowOf(form_Main);
+        return probe_->Viewable(restored) && !Minimized();
+      }));
+      EXPECT_TRUE(Eventually([&] { return probe_->FocusedWindow() == restored; }, 3000))
+          << "the keyboard is not the main window's: " << std::hex << probe_->FocusedWindow();
+    }
+  });
 }
 
 // A box that answers the login only after 14 s of silence blocks the main thread in the reply
