@@ -475,14 +475,14 @@ void TScreenPresenter::FocusActiveWindow() {
   const auto active = windows_.find(app_.ActiveForm());
   if (active == windows_.end()) return;
   const unsigned long focus = InputFocusOn(active->second->Sdl());
-  if (focus == X11WindowOf(active->second->Sdl())) return;
+  if (focus == active->second->X11()) return;
   // The keyboard is the program's to move while one of its windows has it, or nobody does
   // (without a window manager, once a focused window went, nobody does). From another program's
   // window only the window manager may take it, when it follows the request: asking once is all
   // the program can do (asking until the focus came ran on without end, and out of stack, while
   // the window was iconified and so not to be activated).
   bool ours = focus == 0 || focus == 1;
-  for (const auto& [form, window] : windows_) ours = ours || focus == X11WindowOf(window->Sdl());
+  for (const auto& [form, window] : windows_) ours = ours || focus == window->X11();
   if (ours || !WindowManagerHas(wake_window_, "_NET_ACTIVE_WINDOW")) {
     SetInputFocus(active->second->Sdl());
   } else {
@@ -776,7 +776,7 @@ void TScreenPresenter::EndMove() { move_.reset(); }
 
 unsigned long TScreenPresenter::NativeWindow(const TForm* form) const {
   auto it = windows_.find(const_cast<TForm*>(form));
-  return it == windows_.end() ? 0 : X11WindowOf(it->second->Sdl());
+  return it == windows_.end() ? 0 : it->second->X11();
 }
 
 bool TScreenPresenter::WindowManagerMoves() const { return WindowManagerHas(wake_window_, "_NET_WM_MOVERESIZE"); }
