@@ -757,7 +757,7 @@ void TScreenPresenter::MoveByCaption(Window& window) {
   // A drag starts from the press on this window that is being handled, never from another one.
   if (!press_ || press_->window != &window) return;
   const int button = XButtonNumber(press_->button);
-  if (WindowManagerHas(window.Sdl(), "_NET_WM_MOVERESIZE")) {
+  if (WindowManagerMoves()) {
     // Only a press still held drags: the manager's move, once asked for, follows the pointer until
     // a release that it sees, and one that came before it took the pointer would never end it (the
     // window would follow the pointer after a quick click, up to the next one).
