@@ -200,6 +200,9 @@ TEST(HostSockets, AWaitOfTheMainThreadCallsTheKeeperBetweenItsSlices) {
     const platform::SOCKET s = BoundUdp(port);
     ASSERT_NE(s, platform::INVALID_SOCKET);
     keeper.calls = 0;
+    // Timed from before the sender starts, whose 250 ms begin no earlier: taken after it, a sender
+    // already running made the wait look shorter than it was.
+    const auto start = std::chrono::steady_clock::now();
     std::optional<platform::Thread> sender;
     if (c.datagram_at_250ms) {
       sender.emplace("sender", [port] {
@@ -210,7 +213,6 @@ TEST(HostSockets, AWaitOfTheMainThreadCallsTheKeeperBetweenItsSlices) {
         platform::closesocket(out);
       });
     }
-    const auto start = std::chrono::steady_clock::now();
     platform::TIMEVAL tv{0, 350000};
     const int result = platform::select(s, &tv);
     const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
