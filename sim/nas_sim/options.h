@@ -8,7 +8,7 @@
 namespace nas_sim {
 
 struct BoxSetup {
-  std::string name;                 // for the log; also the model name unless one is given
+  std::string name;                 // the box's label in the log (its model name when none is given)
   std::string address = "0.0.0.0";  // "0.0.0.0": every address of the host
   sim::BoxConfig config;
 };

@@ -54,11 +54,16 @@ TEST(NasSimOptions, BadInputIsNamed) {
 TEST(NasSimOptions, SeveralBoxesFromAFileEachWithAnAddress) {
   const std::string path = testing::TempDir() + "nas_sim_boxes.json";
   std::ofstream(path) << R"({"boxes": [{"name": "a", "address": "10.0.0.2", "faults": {"silent": true}},
-                                      {"name": "b", "address": "10.0.0.3", "operation_mode": 2}]})";
+                                      {"name": "b", "model": "NAS-120", "address": "10.0.0.3", "operation_mode": 2}]})";
   const nas_sim::Options o = nas_sim::ParseOptions({"--config", path});
   ASSERT_EQ(o.boxes.size(), 2u);
   EXPECT_TRUE(o.boxes[0].config.faults.silent);
   EXPECT_EQ(o.boxes[1].config.operation_mode, 2);
+  // "name" labels a box in the log; the model it answers the discovery with is "model"'s.
+  EXPECT_EQ(o.boxes[0].name, "a");
+  EXPECT_EQ(o.boxes[0].config.model_name, "NAS-220");
+  EXPECT_EQ(o.boxes[1].name, "b");
+  EXPECT_EQ(o.boxes[1].config.model_name, "NAS-120");
   std::ofstream(path) << R"({"boxes": [{"name": "a"}, {"name": "b"}]})";
   EXPECT_EQ(ErrorOf({"--config", path}), "with several boxes, each needs its own --address");
   std::ofstream(path) << R"({"boxes": [{"nmae": "a"}]})";
