@@ -304,6 +304,7 @@ class Tform_Main : public TForm, public DeviceLinkHost {
   void ShowResult(TLabel* label, bool ok);
   // Moves on from an octet: to the window's next tab stop, then to the next octet of the group.
   void AdvanceOctet(TObject* Sender);
+  bool IsOctet(const TWinControl* control) const;
   // The disk page's looks.
   void ShowDiskBoxPicture(TImage* shown);
   void ChooseRaidLevelLook(TRadioButton* chosen);
@@ -328,6 +329,10 @@ class Tform_Main : public TForm, public DeviceLinkHost {
   void InstallDropDownCloser(TWinControl* sheet);
 
   THandlerTable handlers_;
+  // The octet that a completed octet has just handed the focus to, as long as no key has reached
+  // it and it still has the focus with its whole text selected: a "." or space typed there is the
+  // separator after the completed octet, which the user types as part of the address.
+  TWinControl* octet_reached_by_completion_ = nullptr;
 };
 
 extern Tform_Main* form_Main;

@@ -7,7 +7,9 @@
 
 // The address fields, four octet edits to an address: digits only, space or "." moves on, a
 // completed octet moves on, a value beyond 0..255 is clamped, and an octet holding anything but
-// digits keeps the focus.
+// digits keeps the focus. The "." that a user types after a completed octet, which has moved on
+// by itself, is taken as that octet's separator: it moves nothing further, so "192.168.1.50"
+// typed as everyone types it fills the four octets of one address.
 
 namespace {
 
@@ -56,11 +58,30 @@ void Tform_Main::AdvanceOctet(TObject* Sender) {
   FocusNextOctet(Sender);
 }
 
+bool Tform_Main::IsOctet(const TWinControl* control) const {
+  for (const OctetGroup& g : OctetGroups(*this)) {
+    for (const TEdit* e : g.edits) {
+      if (e == control) return true;
+    }
+  }
+  return false;
+}
+
 void Tform_Main::edit_IPOnKeyPress(TObject* Sender, char16_t& Key) {
   char trace[64];
   std::snprintf(trace, sizeof trace, "Tform_Main::edit_IPOnKeyPress- Key code: %x", static_cast<unsigned>(Key));
   LogDebug(trace);
   auto* edit = static_cast<TEdit*>(Sender);
+  // Only the first key that reaches the octet can be the completed octet's separator, and only
+  // while the octet is as the completion left it (an arrow key or a click there is a choice of
+  // the user's own).
+  const bool reached_by_completion =
+      edit == octet_reached_by_completion_ && edit->SelStart() == 0 && edit->SelLength() == edit->Length();
+  octet_reached_by_completion_ = nullptr;
+  if ((Key == u' ' || Key == u'.') && reached_by_completion) {
+    Key = 0;
+    return;
+  }
   if ((Key == u' ' || Key == u'.') && edit->Length() > 0) {
     LogDebug("Tform_Main::edit_IPOnKeyPress 1");
     Key = 0;
@@ -76,7 +97,10 @@ void Tform_Main::edit_IPOnKeyPress(TObject* Sender, char16_t& Key) {
     } else if (n >= 2 && s == 0) {
       LogDebug("Tform_Main::edit_IPOnKeyPress 3 - " + edit->Name());
       AdvanceOctet(Sender);
+    } else {
+      return;  // the digit goes in, the focus stays
     }
+    if (IsOctet(ActiveControl())) octet_reached_by_completion_ = ActiveControl();
     return;
   }
   if (Key == 8) return;
@@ -121,6 +145,7 @@ void Tform_Main::edit_IPOnChange(TObject* Sender) {
 
 void Tform_Main::edit_IPOnExit(TObject* Sender) {
   auto* edit = static_cast<TEdit*>(Sender);
+  if (edit == octet_reached_by_completion_) octet_reached_by_completion_ = nullptr;
   // An octet that can no longer hold the focus (its group disabled, its page hidden) loses it
   // whatever it holds, and shows that it has.
   if (!AllDigits(edit->Text()) && edit->CanFocus()) {
@@ -132,6 +157,8 @@ void Tform_Main::edit_IPOnExit(TObject* Sender) {
 }
 
 void Tform_Main::lab_IPClick(TObject* Sender) {
+  // An octet the user clicks into, the focused one too, takes a "." as a move of its own.
+  octet_reached_by_completion_ = nullptr;
   CloseDropDownLists();
   if (checkBox_UseDefaultDNTZandNetwork->Checked()) return;
   for (const OctetGroup& g : OctetGroups(*this)) {

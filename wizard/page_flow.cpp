@@ -279,8 +279,8 @@ void Tform_Main::btn_CancelSetup(TObject*) {
 }
 
 void Tform_Main::btn_DeviceDiscoveryClick(TObject*) {
-  // Refresh belongs to the device list. Its real button stays a tab stop on every page, and a round
-  // run behind another page would take the socket and the list from under the set-up.
+  // Refresh belongs to the device list: a round run behind another page would take the socket and
+  // the list from under the set-up.
   if (btn_DeviceDiscovery->Enabled() && PageControl1->ActivePage() == tab_NASList) StartDeviceDiscovery();
 }
 
@@ -297,6 +297,9 @@ void Tform_Main::ShowButtonRow(bool cancel, bool back, const platform::AnsiStrin
   panel_btnBack->SetVisible(back);
   btn_Next->Show();
   panel_btnNext->Show();
+  // Refresh's real button shows with its picture, on the device page only: elsewhere the keyboard
+  // would reach a button that no one sees.
+  btn_DeviceDiscovery->SetVisible(PageControl1->ActivePage() == tab_NASList);
   btn_Next->SetCaption(Text(next_caption));
   lab_btnNext->SetCaption(Text(next_caption));
 }

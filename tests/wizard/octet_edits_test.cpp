@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "pages_fixture.h"
 
 namespace {
@@ -102,6 +107,123 @@ TEST_F(OctetEditTest, LeadingZerosStayAsTyped) {
   driver_.Type("007");
   EXPECT_EQ(form_Main->edit_IPAddr4->Text(), "007");
   EXPECT_EQ(Focused(), form_Main->edit_IPMask1);
+}
+
+// An address typed as everyone types it, with its dots, over the box's values or over empty
+// fields: the "." after an octet that its third digit completed is that octet's separator and
+// moves nothing further; a "." in an octet reached any other way moves on.
+struct TypedAddressCase {
+  const char* name;
+  bool over_empty;  // the five rows emptied first
+  // Each step clicks an octet's label, then types.
+  std::vector<std::pair<const char*, const char*>> steps;
+  // What the address, mask, gateway and the two server rows then hold.
+  std::array<const char*, 5> rows;
+};
+
+class TypedAddressTest : public OctetEditTest, public ::testing::WithParamInterface<TypedAddressCase> {
+ protected:
+  std::string Row(const std::string& group) const {
+    const std::array<std::string, 4> t = Texts(group);
+    return t[0] + "." + t[1] + "." + t[2] + "." + t[3];
+  }
+};
+
+TEST_P(TypedAddressTest, LeavesInTheRowsWhatWasTyped) {
+  const TypedAddressCase& c = GetParam();
+  if (c.over_empty) {
+    for (const std::string& g : Groups()) {
+      for (TEdit* e : Octets(g)) e->SetText("");
+    }
+  }
+  for (const auto& [label, keys] : c.steps) {
+    driver_.Click(label);
+    driver_.Type(keys);
+  }
+  for (size_t g = 0; g < Groups().size(); ++g) EXPECT_EQ(Row(Groups()[g]), c.rows[g]) << Groups()[g];
+}
+
+// The box's values: 192.168.1.20, 255.255.255.0, gateway and first server 192.168.1.1, no second
+// server.
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, TypedAddressTest,
+    ::testing::Values(TypedAddressCase{"address_over_the_box_values",
+                                       false,
+                                       {{"lab_IPAddr1", "192.168.1.50"}},
+                                       {"192.168.1.50", "255.255.255.0", "192.168.1.1", "192.168.1.1", "..."}},
+                      TypedAddressCase{"address_over_empty_fields",
+                                       true,
+                                       {{"lab_IPAddr1", "192.168.1.50"}},
+                                       {"192.168.1.50", "...", "...", "...", "..."}},
+                      TypedAddressCase{"short_octets",
+                                       false,
+                                       {{"lab_IPAddr1", "10.0.0.5"}},
+                                       {"10.0.0.5", "255.255.255.0", "192.168.1.1", "192.168.1.1", "..."}},
+                      TypedAddressCase{"three_digit_octets",
+                                       false,
+                                       {{"lab_IPAddr1", "192.168.100.200"}},
+                                       {"192.168.100.200", "255.255.255.0", "192.168.1.1", "192.168.1.1", "..."}},
+                      TypedAddressCase{"three_digit_octets_over_empty_fields",
+                                       true,
+                                       {{"lab_IPAddr1", "192.168.100.200"}},
+                                       {"192.168.100.200", "...", "...", "...", "..."}},
+                      TypedAddressCase{"mask",
+                                       false,
+                                       {{"lab_IPMask1", "255.255.255.0"}},
+                                       {"192.168.1.20", "255.255.255.0", "192.168.1.1", "192.168.1.1", "..."}},
+                      TypedAddressCase{"mask_over_empty_fields",
+                                       true,
+                                       {{"lab_IPMask1", "255.255.255.0"}},
+                                       {"...", "255.255.255.0", "...", "...", "..."}},
+                      // The fourth octet moves on to the mask's first; the "." typed after it is dropped too.
+                      TypedAddressCase{"address_and_mask_in_one_go",
+                                       false,
+                                       {{"lab_IPAddr1", "10.0.0.200.255.255.0.0"}},
+                                       {"10.0.0.200", "255.255.0.0", "192.168.1.1", "192.168.1.1", "..."}},
+                      TypedAddressCase{
+                          "every_row",
+                          false,
+                          {{"lab_IPAddr1", "172.16.100.200"},
+                           {"lab_IPMask1", "255.255.0.0"},
+                           {"lab_IPGateway1", "172.16.100.254"},
+                           {"lab_IPDNS1_1", "208.67.222.222"},
+                           {"lab_IPDNS2_1", "208.67.220.220"}},
+                          {"172.16.100.200", "255.255.0.0", "172.16.100.254", "208.67.222.222", "208.67.220.220"}},
+                      TypedAddressCase{"dot_in_a_clicked_octet",
+                                       false,
+                                       {{"lab_IPAddr2", ".7"}},
+                                       {"192.168.7.20", "255.255.255.0", "192.168.1.1", "192.168.1.1", "..."}},
+                      // A click on the octet that the completion reached makes the "." a move of its own.
+                      TypedAddressCase{"dot_after_a_click_on_the_reached_octet",
+                                       false,
+                                       {{"lab_IPAddr1", "192"}, {"lab_IPAddr2", ".7"}},
+                                       {"192.168.7.20", "255.255.255.0", "192.168.1.1", "192.168.1.1", "..."}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(OctetEditTest, OnlyTheFirstKeyAfterACompletedOctetCanBeItsSeparator) {
+  Tform_Main& f = *form_Main;
+  driver_.Click("lab_IPAddr1");
+  driver_.Type("192");
+  ASSERT_EQ(Focused(), f.edit_IPAddr2);
+  driver_.Type("5.");
+  EXPECT_EQ(Focused(), f.edit_IPAddr3) << "a \".\" after a digit moves on";
+  EXPECT_EQ(f.edit_IPAddr2->Text(), "5");
+
+  // An arrow key takes the text as the completion left it: the "." is then a move of its own.
+  driver_.Click("lab_IPMask1");
+  driver_.Type("255");
+  ASSERT_EQ(Focused(), f.edit_IPMask2);
+  driver_.Key(VK_END);
+  driver_.Type(".");
+  EXPECT_EQ(Focused(), f.edit_IPMask3);
+  EXPECT_EQ(f.edit_IPMask2->Text(), "255");
+
+  // A value clamped back into its octet keeps the focus there; the "." then moves on.
+  driver_.Click("lab_IPGateway1");
+  driver_.Type("300.");
+  EXPECT_EQ(f.edit_IPGateway1->Text(), "255");
+  EXPECT_EQ(Focused(), f.edit_IPGateway2);
+  EXPECT_TRUE(AllSelected(f.edit_IPGateway2));
 }
 
 struct SelectionCase {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <ostream>
+#include <set>
 
 #include "client/form_connection_test.h"
 #include "flow_fixture.h"
@@ -875,28 +876,34 @@ TEST_F(PageFlowTest, NextUnderAPointerThatRestedThroughTheRoundTakesTheFirstClic
   RunUntil([] { return Page() == form_Main->tab_UserPassValid; }, 60'000);
 }
 
-// The real Refresh button is a tab stop on every page; the keyboard reaches it off the device list
-// too, where it starts no round (a round behind another page takes the socket the set-up needs).
-TEST_F(PageFlowTest, RefreshReachedByTheKeyboardSearchesOnlyOnTheDeviceList) {
+// Refresh's real button shows with its picture on the device page only: the keyboard reaches it
+// there and nowhere else (a round behind another page would take the socket the set-up needs).
+TEST_F(PageFlowTest, TheKeyboardReachesRefreshOnlyOnTheDeviceList) {
   ToSettingsPage();
   const size_t rounds = DiscoveryRounds(traces_);
-  auto press_refresh_by_keyboard = [&] {
-    for (int tab = 0; tab < 40 && form_Main->ActiveControl() != form_Main->btn_DeviceDiscovery; ++tab) driver_.Tab();
-    ASSERT_EQ(form_Main->ActiveControl(), form_Main->btn_DeviceDiscovery);
-    driver_.Enter();
+  // Every control a full round of Tab and one of Shift+Tab reach.
+  auto reached_by_tab = [&] {
+    std::set<TWinControl*> reached;
+    for (const bool backwards : {false, true}) {
+      for (int tab = 0; tab < 40; ++tab) {
+        driver_.Tab(backwards);
+        reached.insert(form_Main->ActiveControl());
+      }
+    }
+    return reached;
   };
-  press_refresh_by_keyboard();
-  EXPECT_EQ(DiscoveryRounds(traces_), rounds) << "a round behind the settings page";
-  EXPECT_FALSE(form_Main->timer_DeviceDiscovery->Enabled());
+  EXPECT_FALSE(reached_by_tab().count(form_Main->btn_DeviceDiscovery)) << "on the settings page";
   ClickBack();
   ASSERT_EQ(Page(), form_Main->tab_UserPassValid);
-  press_refresh_by_keyboard();
-  EXPECT_EQ(DiscoveryRounds(traces_), rounds) << "a round behind the password page";
+  EXPECT_FALSE(reached_by_tab().count(form_Main->btn_DeviceDiscovery)) << "on the password page";
+  EXPECT_EQ(DiscoveryRounds(traces_), rounds);
   ClickBack();
   ASSERT_EQ(Page(), form_Main->tab_NASList);
   EXPECT_EQ(DiscoveryRounds(traces_), rounds + 1) << "the device list's own round";
   WaitForRoundEnd();
-  press_refresh_by_keyboard();
+  for (int tab = 0; tab < 40 && form_Main->ActiveControl() != form_Main->btn_DeviceDiscovery; ++tab) driver_.Tab();
+  ASSERT_EQ(form_Main->ActiveControl(), form_Main->btn_DeviceDiscovery);
+  driver_.Enter();
   EXPECT_EQ(DiscoveryRounds(traces_), rounds + 2) << "Refresh on its page";
 }
 
@@ -942,6 +949,7 @@ TEST_F(PageFlowTest, EveryPageShowsItsButtonRowAndNextCaption) {
     EXPECT_EQ(f.panel_btnBack->Visible(), c.cancel_back);
     EXPECT_TRUE(f.btn_Next->Visible());
     EXPECT_TRUE(f.panel_btnNext->Visible());
+    EXPECT_EQ(f.btn_DeviceDiscovery->Visible(), c.page == f.tab_NASList);
     EXPECT_EQ(f.btn_Next->Caption(), Text(*captions[c.caption]));
     EXPECT_EQ(f.lab_btnNext->Caption(), Text(*captions[c.caption]));
   }

@@ -623,6 +623,68 @@ TEST_P(WizardScreenTest, SpaceAndTheArrowKeysChooseAutomaticOrFixedAddressAndDns
   });
 }
 
+// The settings page reached by the keyboard alone, the new password typed and Enter pressed in
+// its confirm field: the focus is in the device name, and Space goes there, never to the hidden
+// switch that would fill the page from the box and lock it. A click on the fixed-address picture
+// fills the address from the box; then a click on its first octet and "192.168.1.50" typed with
+// its dots leave that address in the fields, and the mask as it was.
+TEST_P(WizardScreenTest, TheSettingsPageKeepsWhatTheKeyboardTyped) {
+  Start(sim::BoxConfig{});  // from DHCP at 192.168.1.20/24: automatic address, the first server fixed
+  RunWhileUserActs([&] {
+    ChooseTheBox();
+    if (HasFatalFailure()) return;
+    ClickNextInTheModel();
+    ASSERT_TRUE(ToPage(&Tform_Main::tab_UserPassValid));
+    const unsigned long main = WindowOf(form_Main);
+    ASSERT_TRUE(Eventually([&] { return probe_->FocusedWindow() == main; }));
+    auto focused = [&] {
+      return OnMain([] { return form_Main->ActiveControl() ? form_Main->ActiveControl()->Name() : std::string(); });
+    };
+    auto type = [&](const std::string& text) {
+      for (const char c : text) probe_->Key(c == '.' ? "period" : std::string(1, c));
+    };
+    ASSERT_TRUE(Eventually([&] { return focused() == "edit_NewPassword1"; }, 3000)) << focused();
+    type("secret1");
+    probe_->Key("Tab");
+    type("secret1");
+    probe_->Key("Return");
+    ASSERT_TRUE(ToPage(&Tform_Main::tab_CurrentSettings)) << focused();
+    EXPECT_TRUE(Eventually([&] { return focused() == "edit_DeviceName"; }, 3000)) << focused();
+
+    probe_->Key("space");
+    EXPECT_TRUE(Eventually([&] { return OnMain([] { return form_Main->edit_DeviceName->Text(); }) == " "; }, 3000))
+        << "Space is typed where the caret is";
+    EXPECT_TRUE(OnMain([] {
+      const Tform_Main& f = *form_Main;
+      return !f.checkBox_UseDefaultDNTZandNetwork->Checked() && f.edit_DeviceName->Enabled() &&
+             f.radio_FixedIP->Enabled() && f.lab_DeviceName->GetFont().Color() == clBtnFace;
+    })) << "the page was locked";
+
+    int x = 0, y = 0;
+    ScreenPoint(main, OnMain([] { return TDriver(form_Main).CenterOf("lab_radioFixedIP"); }), x, y);
+    Click(x, y);
+    auto address = [&](const char* group) {
+      return OnMain([group] {
+        std::string text;
+        for (int k = 1; k <= 4; ++k) {
+          text += (k > 1 ? "." : "") +
+                  TDriver(form_Main).Get<TEdit>("edit_" + std::string(group) + std::to_string(k))->Text();
+        }
+        return text;
+      });
+    };
+    ASSERT_TRUE(Eventually([&] { return address("IPAddr") == "192.168.1.20"; }, 3000)) << address("IPAddr");
+    ScreenPoint(main, OnMain([] { return TDriver(form_Main).CenterOf("lab_IPAddr1"); }), x, y);
+    Click(x, y);
+    ASSERT_TRUE(Eventually([&] { return focused() == "edit_IPAddr1"; }, 3000)) << focused();
+    type("192.168.1.50");
+    EXPECT_TRUE(Eventually([&] { return address("IPAddr") == "192.168.1.50"; }, 3000)) << address("IPAddr");
+    EXPECT_EQ(address("IPMask"), "255.255.255.0");
+    EXPECT_EQ(address("IPGateway"), "192.168.1.1");
+    EXPECT_EQ(focused(), "edit_IPAddr4");
+  });
+}
+
 // A click after a wheel turn chooses the row under the resting pointer, in the device grid of more
 // than nine boxes and in the time-zone list, whose choice is what the box is sent.
 TEST_P(WizardScreenTest, AClickAfterAWheelTurnChoosesTheRowUnderTheRestingPointer) {
@@ -667,7 +729,7 @@ TEST_P(WizardScreenTest, AClickAfterAWheelTurnChoosesTheRowUnderTheRestingPointe
 }
 
 // On the drive-letter page: a click after a wheel turn chooses the letter under the resting
-// pointer; Tab and Enter that reach the real Refresh button start no discovery round; and the
+// pointer; Tab never reaches the real Refresh button, which belongs to the device page; and the
 // format question, opened by Next, ticks "Format disk" with Space as it opens, before any click.
 TEST_P(WizardScreenTest, TheDriveLetterPageAndTheFormatQuestionByTheWheelAndTheKeyboard) {
   sim::BoxConfig box;
@@ -689,19 +751,16 @@ TEST_P(WizardScreenTest, TheDriveLetterPageAndTheFormatQuestionByTheWheelAndTheK
 
     const unsigned long main = WindowOf(form_Main);
     ASSERT_TRUE(Eventually([&] { return probe_->FocusedWindow() == main; }));
-    const size_t rounds = Requests(NAS_OPCODE_DISCOVERY);
     auto focused = [&] {
       return OnMain([] { return form_Main->ActiveControl() ? form_Main->ActiveControl()->Name() : std::string(); });
     };
-    for (int tab = 0; tab < 10 && focused() != "btn_DeviceDiscovery"; ++tab) {
+    // The page's only tab stops are the three buttons of its row.
+    for (int tab = 0; tab < 6; ++tab) {
       const std::string before = focused();
       probe_->Key("Tab");
       ASSERT_TRUE(Eventually([&] { return focused() != before; }, 3000)) << "Tab moved nothing from " << before;
+      EXPECT_NE(focused(), "btn_DeviceDiscovery");
     }
-    ASSERT_EQ(focused(), "btn_DeviceDiscovery");
-    probe_->Key("Return");
-    Pause(1500);
-    EXPECT_EQ(Requests(NAS_OPCODE_DISCOVERY), rounds) << "a discovery round ran behind the page";
     EXPECT_TRUE(OnPage(&Tform_Main::tab_NetworkDiskMapping));
 
     ClickNextInTheModel();

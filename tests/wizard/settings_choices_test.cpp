@@ -131,9 +131,10 @@ TEST_F(SettingsChoicesTest, AFixedBoxWithoutServersOpensWithFixedDnsAndEmptyServ
   ExpectGroup("IPDNS2_", kEmpty, true, clBtnFace);
 }
 
-// What a radio handler could change: texts and enabled states of the edits, caption colours,
-// the radio pictures and the automatic-DNS radio's state.
-std::vector<std::string> PageState() {
+// What a handler or a key could change on the settings page: texts and enabled states of the
+// edits (but the text of `typed_into`), the radios' choices, the time zone, caption colours, the
+// pictures, and whether the page is filled from the box and locked.
+std::vector<std::string> PageState(const TEdit* typed_into = nullptr) {
   std::vector<std::string> state;
   for (TControl* c : form_Main->tab_CurrentSettings->Controls()) {
     if (auto* l = dynamic_cast<TLabel*>(c)) {
@@ -142,10 +143,21 @@ std::vector<std::string> PageState() {
       state.push_back(p->Name() + (p->Visible() ? " shown" : " hidden"));
     }
   }
-  for (TControl* c : form_Main->group_NetworkConfig->Controls()) {
-    if (auto* e = dynamic_cast<TEdit*>(c)) state.push_back(e->Name() + " " + e->Text() + (e->Enabled() ? "" : " off"));
+  for (TWinControl* group :
+       std::initializer_list<TWinControl*>{form_Main->group_DeviceNameTimeZone, form_Main->group_NetworkConfig,
+                                           form_Main->panel_QForGetIPAuto, form_Main->panel_QForGetDNSAuto}) {
+    for (TControl* c : group->Controls()) {
+      const std::string off = c->Enabled() ? "" : " off";
+      if (auto* e = dynamic_cast<TEdit*>(c)) {
+        state.push_back(e->Name() + " " + (e == typed_into ? "(typed into)" : e->Text()) + off);
+      } else if (auto* r = dynamic_cast<TRadioButton*>(c)) {
+        state.push_back(r->Name() + (r->Checked() ? " chosen" : "") + off);
+      } else if (auto* b = dynamic_cast<TComboBox*>(c)) {
+        state.push_back(b->Name() + " " + std::to_string(b->ItemIndex()) + off);
+      }
+    }
   }
-  state.push_back(form_Main->radio_AutoDNS->Enabled() ? "auto DNS on" : "auto DNS off");
+  state.push_back(form_Main->checkBox_UseDefaultDNTZandNetwork->Checked() ? "locked" : "unlocked");
   return state;
 }
 
@@ -167,6 +179,62 @@ TEST_F(SettingsChoicesTest, ARadioHandlerCalledWhileItsRadioIsNotChosenChangesNo
   form_Main->radio_FixedDNSClick(form_Main->radio_FixedDNS);
   EXPECT_EQ(PageState(), automatic);
 }
+
+// The switch that fills the page from the box and locks it is never shown, so no key may reach
+// it. The page opened from the password page by the keyboard gives the focus to a field the user
+// sees, no round of Tab or Shift+Tab reaches the switch, and Space changes nothing of the page but
+// the text of the field that shows the caret.
+enum class Road { kEnterInTheConfirmField, kTabFromNext, kShiftTabFromNext };
+
+struct RoadCase {
+  const char* name;
+  Road road;
+  const char* focused;  // where the focus lands on the settings page
+};
+
+class SettingsKeyboardTest : public PagesTest, public ::testing::WithParamInterface<RoadCase> {};
+
+TEST_P(SettingsKeyboardTest, NoKeyReachesTheHiddenSwitchThatFillsThePage) {
+  const RoadCase& c = GetParam();
+  LogIn(FreshBox());
+  Tform_Main& f = *form_Main;
+  for (const char* mirror : {"lab_editNewPassword1", "lab_editNewPassword2"}) {
+    driver_.Click(mirror);
+    driver_.Type("secret1");
+  }
+  if (c.road != Road::kEnterInTheConfirmField) {
+    for (int tab = 0; tab < 20 && Focused() != f.btn_Next; ++tab) driver_.Tab();
+    ASSERT_EQ(Focused(), f.btn_Next);
+  }
+  driver_.Enter();
+  ASSERT_EQ(Page(), f.tab_CurrentSettings) << LastMessage();
+  for (int tab = 0; tab < 20 && !f.tab_CurrentSettings->ContainsControl(Focused()); ++tab) {
+    driver_.Tab(c.road == Road::kShiftTabFromNext);
+  }
+  ASSERT_NE(Focused(), nullptr);
+  EXPECT_EQ(Focused()->Name(), c.focused);
+
+  auto* typed_into = dynamic_cast<TEdit*>(Focused());
+  const std::vector<std::string> opened = PageState(typed_into);
+  ASSERT_EQ(opened.back(), "unlocked");
+  driver_.Key(VK_SPACE);
+  EXPECT_EQ(PageState(typed_into), opened);
+  for (const bool backwards : {false, true}) {
+    for (int tab = 0; tab < 60; ++tab) {
+      driver_.Tab(backwards);
+      EXPECT_NE(Focused(), f.checkBox_UseDefaultDNTZandNetwork) << (backwards ? "Shift+Tab " : "Tab ") << tab;
+    }
+  }
+  EXPECT_EQ(PageState(typed_into), opened);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, SettingsKeyboardTest,
+    ::testing::Values(RoadCase{"enter_in_the_confirm_field", Road::kEnterInTheConfirmField, "edit_DeviceName"},
+                      RoadCase{"tab_from_next", Road::kTabFromNext, "edit_DeviceName"},
+                      // A box without a second server: its last octet is empty, and Space there does nothing.
+                      RoadCase{"shift_tab_from_next", Road::kShiftTabFromNext, "edit_IPDNS2_4"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(SettingsChoicesTest, UntickingTheCurrentPasswordFocusesTheFirstNewOneAndTickingClearsBoth) {
   LogInWithPassword(FreshBox());

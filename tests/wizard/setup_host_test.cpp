@@ -1,6 +1,7 @@
-// A whole set-up on the host's own sockets, against nas-sim, under the Western code page: a new
+// Whole set-ups on the host's own sockets, against nas-sim, under the Western code page: a new
 // password the code page cannot hold is never sent, a name with such characters is sent as the
-// field showed it, and the PC remembers the volume under that name.
+// field showed it, and the PC remembers the volume under that name; an address typed with its
+// dots is the address the box is sent.
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -65,6 +66,18 @@ class SetupHostTest : public WizardHostTest {
       form_ConfirmFormat->btn_OKClick(form_ConfirmFormat);
     });
   }
+  // The wizard started against the one box at 10.77.0.2, its row chosen by the first round and
+  // Next pressed: the password page.
+  void StartAndLogIn(const std::string& box_password) {
+    StartWizard({"10.77.0.2"});
+    if (HasFatalFailure()) return;
+    AnswerDialogs(box_password);
+    form_Main->Show();
+    WaitForRoundEnd();
+    ASSERT_EQ(ListedAddresses(), std::set<std::string>{"10.77.0.2"}) << BoxErrors();
+    Next();
+    ASSERT_EQ(Page(), form_Main->tab_UserPassValid) << LastMessage();
+  }
   void Next() { form_Main->btn_NextClick(form_Main->btn_Next); }
   TTabSheet* Page() const { return form_Main->PageControl1->ActivePage(); }
   std::string LastMessage() const { return messages_.empty() ? "no message" : messages_.back(); }
@@ -92,14 +105,9 @@ class SetupHostTest : public WizardHostTest {
 TEST_F(SetupHostTest, TheBoxGetsTheNameTheFieldShowedAndNoPasswordTheCodePageCannotHold) {
   StartBoxes(0, {"10.77.0.2"},
              {"--password", "orvo", "--disks", "one", "--format-seconds", "2", "--reboot-seconds", "5"});
-  StartWizard({"10.77.0.2"});
-  AnswerDialogs("orvo");
+  StartAndLogIn("orvo");
+  if (HasFatalFailure()) return;
   TDriver driver(form_Main);
-  form_Main->Show();
-  WaitForRoundEnd();
-  ASSERT_EQ(ListedAddresses(), std::set<std::string>{"10.77.0.2"}) << BoxErrors();
-  Next();
-  ASSERT_EQ(Page(), form_Main->tab_UserPassValid) << LastMessage();
 
   // A new password of characters the Western code page lacks: refused, nothing is sent.
   driver.Click("lab_checkBoxUseOriginalPassword");
@@ -150,6 +158,48 @@ TEST_F(SetupHostTest, TheBoxGetsTheNameTheFieldShowedAndNoPasswordTheCodePageCan
   EXPECT_NE(bookmarks.find("smb://NAS/Volume_1 "), std::string::npos) << bookmarks;
   EXPECT_EQ((drives + bookmarks).find('?'), std::string::npos) << drives << bookmarks;
   EXPECT_EQ(bookmarks.find("%3F"), std::string::npos) << bookmarks;
+}
+
+// The box took its address from DHCP, on a network without a gateway. The user chooses a fixed
+// address, which fills the fields from the box, and types the address and the gateway as everyone
+// types them, each after a click on its first octet: the box is sent those, with the mask it had.
+// The gateway does not answer here, so the reachability test's failure is passed over as the user
+// may.
+TEST_F(SetupHostTest, AnAddressTypedWithItsDotsIsTheAddressTheBoxIsSent) {
+  StartBoxes(0, {"10.77.0.2"}, {"--reboot-seconds", "5"});
+  StartAndLogIn("");
+  if (HasFatalFailure()) return;
+  TDriver driver(form_Main);
+  for (const char* mirror : {"lab_editNewPassword1", "lab_editNewPassword2"}) {
+    driver.Click(mirror);
+    driver.Type("secret1");
+  }
+  Next();
+  ASSERT_EQ(Page(), form_Main->tab_CurrentSettings) << LastMessage();
+
+  driver.Click("lab_radioFixedIP");
+  ASSERT_EQ(form_Main->edit_IPAddr4->Text(), "2") << "the address is filled from the box";
+  driver.Click("lab_IPAddr1");
+  driver.Type("192.168.1.50");
+  driver.Click("lab_IPGateway1");
+  driver.Type("192.168.1.254");
+  Next();
+  if (Page() == form_Main->tab_CurrentSettings_ConnectionFailed) {
+    driver.Click("lab_IgnoreConnectionFailMsg");
+    Next();
+  }
+  ASSERT_EQ(Page(), form_Main->tab_DiskConfiguration) << LastMessage();
+  Next();  // no disks: the apply with its 90 s reboot wait
+  ASSERT_EQ(Page(), form_Main->tab_ClientSetupFinish) << LastMessage();
+  EXPECT_EQ(form_Main->settingsApplied, 1);
+
+  std::vector<std::string> passwords;
+  const std::vector<nlohmann::json> writes = SettingsWrites(passwords);
+  ASSERT_EQ(writes.size(), 1u) << BoxLog(0);
+  EXPECT_EQ(writes[0].value("ip_mode", ""), "fixed");
+  EXPECT_EQ(writes[0].value("address", ""), "192.168.1.50");
+  EXPECT_EQ(writes[0].value("mask", ""), "255.255.255.0");
+  EXPECT_EQ(writes[0].value("gateway", ""), "192.168.1.254");
 }
 
 }  // namespace
