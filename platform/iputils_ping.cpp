@@ -7,21 +7,24 @@
 namespace platform {
 namespace {
 
+// The patterns are never destroyed: a ping's relay reads them on a thread of its own, which the
+// program does not wait for when it ends (the wizard may close while a ping of the reachability
+// test still runs), so they must outlive the static destructors.
 const std::regex& HeaderPattern() {
-  static const std::regex pattern(R"(^PING (\S+) \(([^)]+)\))");
+  static const std::regex& pattern = *new std::regex(R"(^PING (\S+) \(([^)]+)\))");
   return pattern;
 }
 const std::regex& ReplyPattern() {
-  static const std::regex pattern(
-      R"(^(\d+) bytes from ([^:\s]+): icmp_seq=(\d+) ttl=(\d+)(?: time=([0-9.]+) ms)?(.*)$)");
+  static const std::regex& pattern =
+      *new std::regex(R"(^(\d+) bytes from ([^:\s]+): icmp_seq=(\d+) ttl=(\d+)(?: time=([0-9.]+) ms)?(.*)$)");
   return pattern;
 }
 const std::regex& ErrorReplyPattern() {
-  static const std::regex pattern(R"(^From (\S+) icmp_seq=(\d+) (.+)$)");
+  static const std::regex& pattern = *new std::regex(R"(^From (\S+) icmp_seq=(\d+) (.+)$)");
   return pattern;
 }
 const std::regex& SummaryPattern() {
-  static const std::regex pattern(R"(^(\d+) packets transmitted, (\d+) received)");
+  static const std::regex& pattern = *new std::regex(R"(^(\d+) packets transmitted, (\d+) received)");
   return pattern;
 }
 

@@ -21,6 +21,7 @@
 #include "netns.h"
 #include "pc_client.h"
 #include "platform/clock.h"
+#include "platform/host_processes.h"
 #include "platform/sockets.h"
 #include "platform/thread.h"
 #include "toolkit/application.h"
@@ -57,6 +58,8 @@ class WizardHostTest : public ::testing::Test {
       while (!app_->Components().empty()) delete app_->Components().back();
       app_.reset();
     }
+    // The pings of a reachability test may run on after it gave up on them.
+    platform::WaitForHostPrograms();
     pc_.reset();
     boxes_.clear();
     if (state_home_set_) {
