@@ -172,12 +172,9 @@ void Tform_Main::lab_IPClick(TObject* Sender) {
 }
 
 bool Tform_Main::FocusedOctetRefusesToLeave() {
-  for (const OctetGroup& g : OctetGroups(*this)) {
-    for (TEdit* e : g.edits) {
-      if (e != ActiveControl() || AllDigits(e->Text())) continue;
-      e->SelectAll();
-      return true;
-    }
-  }
-  return false;
+  if (!IsOctet(ActiveControl())) return false;
+  auto* octet = static_cast<TEdit*>(ActiveControl());
+  if (AllDigits(octet->Text())) return false;
+  octet->SelectAll();
+  return true;
 }
