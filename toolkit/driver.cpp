@@ -43,26 +43,18 @@ void TDriver::DoubleClick(const std::string& name) {
   Click(name);
 }
 
-void TDriver::Key(uint16_t key, TShiftState shift) {
-  if (form_->KeyDown(key, shift)) return;
-  switch (key) {
-    case VK_RETURN:
-    case VK_BACK:
-    case VK_ESCAPE:
-    case VK_SPACE:
-      form_->KeyChar(static_cast<char16_t>(key));
-      break;
-    default:
-      break;
+void TDriver::Key(uint16_t key, TShiftState shift) { form_->PressKey(key, shift, key == VK_SPACE ? u" " : u""); }
+
+void TDriver::Type(std::string_view text) {
+  for (char16_t unit : platform::Utf8ToUtf16(text)) {
+    if (unit == u'\t') {
+      Tab();
+    } else {
+      form_->KeyChar(unit);
+    }
   }
 }
 
-void TDriver::Type(std::string_view text) {
-  for (char16_t unit : platform::Utf8ToUtf16(text)) form_->KeyChar(unit);
-}
-
-void TDriver::CtrlV() {
-  if (!form_->KeyDown(VK_V, ssCtrl)) form_->KeyChar(22);
-}
+void TDriver::CtrlV() { form_->PressKey(VK_V, ssCtrl); }
 
 void TDriver::Paste(const std::string& text) { form_->PasteText(text); }

@@ -42,7 +42,7 @@ class TDriver {
   void Tab(bool backwards = false) { Key(VK_TAB, backwards ? ssShift : 0u); }
   void Enter() { Key(VK_RETURN); }
   void Backspace() { Key(VK_BACK); }
-  // Types UTF-8 text character by character.
+  // Types UTF-8 text character by character; a "\t" is the Tab key, which types no character.
   void Type(std::string_view text);
   // Ctrl+V: the typed control character 22 goes through the key filters, then the edit pastes.
   void CtrlV();

@@ -351,17 +351,46 @@ void TForm::MouseLeaveForm() {
   UpdateHover();
 }
 
+namespace {
+// The character that the platform types for a key whose keyboard text is empty, 0 for none.
+char16_t ControlCharacterOf(uint16_t key, TShiftState shift) {
+  switch (key) {
+    case VK_RETURN:
+    case VK_BACK:
+    case VK_ESCAPE:
+      return static_cast<char16_t>(key);
+    default:
+      break;
+  }
+  // Ctrl with a letter types its control character (Ctrl+V is 22).
+  if ((shift & ssCtrl) && !(shift & ssAlt) && key >= 'A' && key <= 'Z') return static_cast<char16_t>(key - 'A' + 1);
+  return 0;
+}
+}  // namespace
+
+void TForm::PressKey(uint16_t key, TShiftState shift, std::u16string_view typed) {
+  if (key != 0 && KeyDown(key, shift)) return;
+  if (typed.empty()) {
+    if (const char16_t c = ControlCharacterOf(key, shift)) KeyChar(c);
+    return;
+  }
+  for (const char16_t c : typed) KeyChar(c);
+}
+
 bool TForm::KeyDown(uint16_t key, TShiftState shift) {
   if (!AcceptsInput()) {
     RaiseModalAbove();
     return true;
   }
-  if (key == VK_TAB && !(shift & (ssCtrl | ssAlt))) {
-    SelectNext(active_, !(shift & ssShift));
-    return true;
-  }
+  if (DialogKey(key, shift)) return true;
   TWinControl* target = active_ && active_->CanFocus() ? active_ : nullptr;
   return target && target->HandleKeyDown(key, shift);
+}
+
+bool TForm::DialogKey(uint16_t key, TShiftState shift) {
+  if (key != VK_TAB || (shift & (ssCtrl | ssAlt))) return false;
+  SelectNext(active_, !(shift & ssShift));
+  return true;
 }
 
 void TForm::KeyChar(char16_t key) {

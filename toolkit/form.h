@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "toolkit/control.h"
@@ -96,9 +97,14 @@ class TForm : public TWinControl {
   void MouseUpAt(TMouseButton button, int x, int y, TShiftState shift = 0);
   void MouseLeaveForm();
   void MouseWheelAt(int x, int y, int delta);
-  // A key pressed; returns true when it was handled as a key (Tab navigation, a button's Enter)
-  // and produces no typed character.
-  bool KeyDown(uint16_t key, TShiftState shift = 0);
+  // A key pressed: its key-down, then the characters it types, `typed` (what the keyboard gives
+  // the key; Enter, Backspace, Escape and Ctrl with a letter, which give none, type their control
+  // characters). A key taken on its key-down (Tab, a button's Space or Enter) types nothing, also
+  // when what it did opened a window, ran a modal loop or moved the focus: its characters belong
+  // to that key-down and never reach whatever has the keyboard afterwards. Key 0 is a key the
+  // program knows only by its characters.
+  void PressKey(uint16_t key, TShiftState shift = 0, std::u16string_view typed = {});
+  // A character typed without a key-down of its own (an input method's text, a test's typing).
   void KeyChar(char16_t key);
   void PasteText(const std::string& text) override;
 
@@ -130,8 +136,13 @@ class TForm : public TWinControl {
  protected:
   void VisibleChanged() override;
   virtual void DoShow();
+  // The form's own keys, seen before the focused control's: Tab and Shift+Tab move the focus to
+  // the next or previous tab stop. Returns whether the key was taken.
+  virtual bool DialogKey(uint16_t key, TShiftState shift);
 
  private:
+  // Returns true when the key was taken as a key, so that it types nothing.
+  bool KeyDown(uint16_t key, TShiftState shift);
   void ApplyPosition();
   TControl* HitTest(const TWinControl* container, int x, int y) const;
 

@@ -684,12 +684,10 @@ void TScreenPresenter::Handle(const SDL_Event& event) {
       return;
     }
     case SDL_TEXTINPUT: {
+      // Text that came without a key-down before it (an input method's).
       TForm* form = KeyboardTarget(WindowOfId(event.text.windowID), false);
-      std::string text = event.text.text;
-      if (space_handled_ && text == " ") text.clear();
-      space_handled_ = false;
       if (!form) return;
-      for (char16_t unit : platform::Utf8ToUtf16(text)) form->KeyChar(unit);
+      for (char16_t unit : platform::Utf8ToUtf16(event.text.text)) form->KeyChar(unit);
       return;
     }
     case SDL_KEYDOWN:
@@ -727,30 +725,24 @@ void TScreenPresenter::Handle(const SDL_Event& event) {
   }
 }
 
+namespace {
+// The text that a key-down typed. SDL queues it right behind the key-down, from the same X event;
+// taken out with the key-down, it cannot be read as input of its own by a loop that the key's
+// action runs (a modal window opened by a button's Space would get the space).
+std::string TakeTextOfKey(uint32_t window_id) {
+  SDL_Event next;
+  if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return {};
+  if (next.type != SDL_TEXTINPUT || next.text.windowID != window_id) return {};
+  if (SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) != 1) return {};
+  return next.text.text;
+}
+}  // namespace
+
 void TScreenPresenter::HandleKey(const SDL_KeyboardEvent& key) {
+  const std::u16string typed = platform::Utf8ToUtf16(TakeTextOfKey(key.windowID));
   TForm* form = KeyboardTarget(WindowOfId(key.windowID), true);
-  const uint16_t vk = VirtualKey(key.keysym.sym);
-  if (!form || vk == 0) return;
-  const TShiftState shift = Modifiers(key.keysym.mod);
-  space_handled_ = false;
-  if (form->KeyDown(vk, shift)) {
-    // The space that a button or check box took as a key types nothing.
-    space_handled_ = vk == VK_SPACE;
-    return;
-  }
-  switch (vk) {
-    case VK_RETURN:
-    case VK_BACK:
-    case VK_ESCAPE:
-      form->KeyChar(static_cast<char16_t>(vk));
-      return;
-    default:
-      break;
-  }
-  // Ctrl with a letter types its control character (Ctrl+V is 22), as the platform does.
-  if ((shift & ssCtrl) && !(shift & ssAlt) && vk >= 'A' && vk <= 'Z') {
-    form->KeyChar(static_cast<char16_t>(vk - 'A' + 1));
-  }
+  if (!form) return;
+  form->PressKey(VirtualKey(key.keysym.sym), Modifiers(key.keysym.mod), typed);
 }
 
 void TScreenPresenter::MoveByCaption(Window& window) {

@@ -122,7 +122,6 @@ class TScreenPresenter : public TEventSource, public platform::WaitKeeper {
     int window_x, window_y;
   };
   std::optional<Move> move_;
-  bool space_handled_ = false;
   // Bringing the windows up to date: a wait in there (a font that the painting waits for) leaves
   // them as they are.
   bool updating_ = false;

@@ -29,6 +29,7 @@
 #include "toolkit/std_controls.h"
 #include "wizard/dialogs/apply_progress.h"
 #include "wizard/dialogs/confirm_format.h"
+#include "wizard/dialogs/login_dialog.h"
 #include "wizard/forms/forms.h"
 #include "wizard/main_form.h"
 #include "wizard/program.h"
@@ -682,6 +683,61 @@ TEST_P(WizardScreenTest, TheSettingsPageKeepsWhatTheKeyboardTyped) {
     EXPECT_EQ(address("IPMask"), "255.255.255.0");
     EXPECT_EQ(address("IPGateway"), "192.168.1.1");
     EXPECT_EQ(focused(), "edit_IPAddr4");
+  });
+}
+
+// The Space that presses a button is that button's key only. On the device page of a box with an
+// administrator password, Tab reaches Next and Space presses it: the login question opens, and
+// the user name and password typed into it log in, with no blank before the name. On the password
+// page Space unticks "use current password", which puts the focus into the new password's field:
+// the field stays empty.
+TEST_P(WizardScreenTest, ASpaceThatPressesAButtonTypesNothingWhereverItTakesTheKeyboard) {
+  sim::BoxConfig box;
+  box.admin_password = "orvo";
+  Start(box);
+  RunWhileUserActs([&] {
+    ChooseTheBox();
+    if (HasFatalFailure()) return;
+    const unsigned long main = WindowOf(form_Main);
+    ASSERT_TRUE(Eventually([&] { return probe_->FocusedWindow() == main; }));
+    auto focused = [&] {
+      return OnMain([] { return form_Main->ActiveControl() ? form_Main->ActiveControl()->Name() : std::string(); });
+    };
+    // Tab to a control of the main window, as the user watches the focus move.
+    auto tab_to = [&](const std::string& name) {
+      for (int tab = 0; tab < 8 && focused() != name; ++tab) {
+        const std::string before = focused();
+        probe_->Key("Tab");
+        if (!Eventually([&] { return focused() != before; }, 3000)) break;
+      }
+      return focused() == name;
+    };
+    auto type = [&](const std::string& text) {
+      for (const char c : text) probe_->Key(std::string(1, c));
+    };
+    ASSERT_TRUE(tab_to("btn_Next")) << focused();
+    probe_->Key("space");
+    ASSERT_TRUE(Eventually([&] { return OnMain([] { return form_UsernamePassValid->Modal(); }); }))
+        << "Space did not press Next";
+    type("admin");
+    probe_->Key("Tab");
+    type("orvo");
+    probe_->Key("Return");
+    EXPECT_TRUE(ToPage(&Tform_Main::tab_UserPassValid))
+        << "user name \"" << OnMain([] { return form_UsernamePassValid->edit_Username->Text(); }) << "\"";
+    EXPECT_EQ(OnMain([] { return form_UsernamePassValid->edit_Username->Text(); }), "admin");
+    if (HasFailure()) return;
+
+    ASSERT_TRUE(Eventually([&] { return probe_->FocusedWindow() == main; }));
+    ASSERT_TRUE(tab_to("checkBox_UseOriginalPassword")) << focused();
+    ASSERT_TRUE(OnMain([] { return form_Main->checkBox_UseOriginalPassword->Checked(); }));
+    probe_->Key("space");
+    ASSERT_TRUE(Eventually([&] { return focused() == "edit_NewPassword1"; }, 3000)) << focused();
+    // The blank, had it been typed, would be in the field by the time a digit typed after it is.
+    probe_->Key("7");
+    EXPECT_TRUE(Eventually([&] { return OnMain([] { return form_Main->edit_NewPassword1->Text(); }) == "7"; }, 3000))
+        << "\"" << OnMain([] { return form_Main->edit_NewPassword1->Text(); }) << "\"";
+    EXPECT_FALSE(OnMain([] { return form_Main->checkBox_UseOriginalPassword->Checked(); }));
   });
 }
 
