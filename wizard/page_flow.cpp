@@ -9,6 +9,7 @@
 #include "client/form_connection_test.h"
 #include "link/transport.h"
 #include "platform/ansi.h"
+#include "platform/convert.h"
 #include "platform/files.h"
 #include "platform/log_debug.h"
 #include "platform/processes.h"
@@ -27,8 +28,15 @@ constexpr const char* kForbiddenPasswordCharacters = "@:-/\\%\"'";
 
 std::string Text(const platform::AnsiString& slot) { return platform::FromAnsi(slot); }
 
+// An octet as the box is sent it, its decimal value: handed to ping as typed, "010" would be read
+// as octal 8 and another host tested. An empty octet stays empty, so that empty fields give "...".
+std::string DecimalOctet(const TEdit* e) {
+  const std::string text = e->Text();
+  return text.empty() ? text : std::to_string(platform::AtoI(text) & 0xFF);
+}
+
 std::string JoinOctets(TEdit* a, TEdit* b, TEdit* c, TEdit* d) {
-  return a->Text() + "." + b->Text() + "." + c->Text() + "." + d->Text();
+  return DecimalOctet(a) + "." + DecimalOctet(b) + "." + DecimalOctet(c) + "." + DecimalOctet(d);
 }
 
 // The failure text of a failed reachability test (every result but 4); nullopt for a value
@@ -189,7 +197,7 @@ void Tform_Main::NextOnPassword() {
 
 void Tform_Main::NextOnSettings() {
   // The Next picture takes no focus, so an octet that refuses to be left must stop it here:
-  // otherwise its text would reach the checks and the reachability test's command line.
+  // otherwise its text would reach the checks, the reachability test and the settings write.
   if (FocusedOctetRefusesToLeave()) return;
   const std::string name = edit_DeviceName->Text();
   if (name.empty()) {

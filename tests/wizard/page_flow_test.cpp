@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <ostream>
 #include <set>
@@ -338,6 +339,17 @@ std::string Slot(int n) {
   return platform::FromAnsi(*slots[n - 1]);
 }
 
+// The failure page's text, its lines joined; "gw" and "dns" stand for the hosts given to the test.
+std::string FailureText(const std::vector<FailureLine>& lines, const std::string& gw, const std::string& dns) {
+  std::string text;
+  for (const FailureLine& line : lines) {
+    if (!text.empty()) text += "\n";
+    const std::string host = std::string(line.host) == "gw" ? gw : std::string(line.host) == "dns" ? dns : "";
+    text += line.prefix + Slot(line.slot) + host;
+  }
+  return text;
+}
+
 TEST_P(ReachabilityTest, TheResultChoosesThePageAndTheFailureText) {
   const ReachabilityCase& c = GetParam();
   const std::string gw = c.fixed_ip ? "192.168.1.1" : "...";
@@ -380,13 +392,7 @@ TEST_P(ReachabilityTest, TheResultChoosesThePageAndTheFailureText) {
     return;
   }
   EXPECT_EQ(Page(), form_Main->tab_CurrentSettings_ConnectionFailed);
-  std::string expected;
-  for (const FailureLine& line : c.lines) {
-    if (!expected.empty()) expected += "\n";
-    const std::string host = std::string(line.host) == "gw" ? gw : std::string(line.host) == "dns" ? dns : "";
-    expected += line.prefix + Slot(line.slot) + host;
-  }
-  EXPECT_EQ(form_Main->lab_ConnectionFailedErrorMsg->Caption(), expected);
+  EXPECT_EQ(form_Main->lab_ConnectionFailedErrorMsg->Caption(), FailureText(c.lines, gw, dns));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -429,6 +435,110 @@ INSTANTIATE_TEST_SUITE_P(
         ReachabilityCase{"r4_automatic_address", false, "192.168.1.53", false, true, true, 4, {}},
         ReachabilityCase{
             "r6_no_primary_dns", true, "", true, false, false, 6, {{"", 5, ""}, {"", 10, ""}, {"", 11, ""}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Octets typed with leading zeros are their decimal values, as in the settings the box is sent:
+// the test pings, and its failure text names, that address. Handed over as typed, "010" would be
+// read by ping as octal 8, so another host would decide the outcome.
+struct TypedHostCase {
+  const char* name;
+  const char* gateway;  // typed into the gateway octets; nullptr keeps the automatic address
+  const char* dns1;     // typed into the first DNS octets; "" leaves them empty
+  std::vector<const char*> answering;
+  const char* gw_host;
+  const char* dns_host;
+  int result;
+  std::vector<FailureLine> lines;
+  friend void PrintTo(const TypedHostCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class TypedHostTest : public FlowTest, public ::testing::WithParamInterface<TypedHostCase> {};
+
+TEST_P(TypedHostTest, TheTestTriesAndNamesTheAddressTheBoxIsSent) {
+  const TypedHostCase& c = GetParam();
+  for (const char* address : c.answering) world_.processes().AnswerPings(sim::Ipv4Of(address));
+  ToSettingsPage();  // the box's network is 192.168.1.0/24
+  const std::array<TEdit*, 4> gateway = {form_Main->edit_IPGateway1, form_Main->edit_IPGateway2,
+                                         form_Main->edit_IPGateway3, form_Main->edit_IPGateway4};
+  const std::array<TEdit*, 4> dns1 = {form_Main->edit_IPDNS1_1, form_Main->edit_IPDNS1_2, form_Main->edit_IPDNS1_3,
+                                      form_Main->edit_IPDNS1_4};
+  auto octets = [](const std::array<TEdit*, 4>& group) {
+    return group[0]->Text() + "." + group[1]->Text() + "." + group[2]->Text() + "." + group[3]->Text();
+  };
+  if (c.gateway) {
+    Click("lab_radioFixedIP");
+    TypeInto("lab_IPGateway1", c.gateway);
+    ASSERT_EQ(octets(gateway), c.gateway);
+  }
+  ASSERT_TRUE(form_Main->radio_FixedDNS->Checked());
+  if (*c.dns1) {
+    TypeInto("lab_IPDNS1_1", c.dns1);
+    ASSERT_EQ(octets(dns1), c.dns1);
+  } else {
+    for (TEdit* e : dns1) e->SetText("");
+  }
+
+  ClickNext();
+  EXPECT_EQ(form_ConnectionTest->gatewayHost.bytes(), c.gw_host);
+  EXPECT_EQ(form_ConnectionTest->primaryDnsHost.bytes(), c.dns_host);
+  const std::set<std::string> pingable = {c.gw_host, c.dns_host, "8.8.8.8", "208.67.222.222"};
+  for (const auto& ping : world_.processes().Pings())
+    EXPECT_TRUE(pingable.contains(ping.command.target)) << ping.command.target;
+  EXPECT_EQ(form_ConnectionTest->ConnectionTestResult, c.result);
+  EXPECT_TRUE(messages_.empty()) << LastMessage();
+  if (c.result == 4) {
+    EXPECT_EQ(Page(), form_Main->tab_DiskConfiguration);
+  } else {
+    EXPECT_EQ(Page(), form_Main->tab_CurrentSettings_ConnectionFailed);
+    EXPECT_EQ(form_Main->lab_ConnectionFailedErrorMsg->Caption(), FailureText(c.lines, c.gw_host, c.dns_host));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Octets, TypedHostTest,
+    ::testing::Values(TypedHostCase{"zero_led_gateway_answers",
+                                    "192.168.001.010",
+                                    "",
+                                    {"192.168.1.10", "8.8.8.8"},
+                                    "192.168.1.10",
+                                    "...",
+                                    4,
+                                    {}},
+                      // Read as octal, the gateway would be 192.168.1.63, which answers.
+                      TypedHostCase{"zero_led_gateway_silent",
+                                    "192.168.001.077",
+                                    "",
+                                    {"192.168.1.63", "8.8.8.8"},
+                                    "192.168.1.77",
+                                    "...",
+                                    0,
+                                    {{"", 1, "gw"}, {"", 2, ""}}},
+                      TypedHostCase{"plain_octets",
+                                    "192.168.1.254",
+                                    "192.168.1.53",
+                                    {"192.168.1.254", "192.168.1.53", "8.8.8.8"},
+                                    "192.168.1.254",
+                                    "192.168.1.53",
+                                    4,
+                                    {}},
+                      TypedHostCase{"zero_led_dns_answers",
+                                    nullptr,
+                                    "010.000.000.053",
+                                    {"10.0.0.53"},
+                                    "...",
+                                    "10.0.0.53",
+                                    3,
+                                    {{"(1) ", 9, "dns"}, {"(2) ", 5, ""}, {"", 10, ""}, {"", 11, ""}}},
+                      // Read as octal, the DNS server would be 8.0.0.53, which answers.
+                      TypedHostCase{"zero_led_dns_silent",
+                                    nullptr,
+                                    "010.000.000.053",
+                                    {"8.0.0.53", "208.67.222.222"},
+                                    "...",
+                                    "10.0.0.53",
+                                    2,
+                                    {{"(1) ", 4, "dns"}, {"(2) ", 6, ""}, {"", 7, ""}, {"", 8, ""}}},
+                      TypedHostCase{"empty_octets", nullptr, "", {"8.8.8.8"}, "...", "...", 4, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PageFlowTest, TheFailurePageLeadsBackUnlessTheIgnoreBoxIsTickedAndStartsUntickedEveryTime) {
