@@ -305,6 +305,11 @@ class Tform_Main : public TForm, public DeviceLinkHost {
   // Moves on from an octet: to the window's next tab stop, then to the next octet of the group.
   void AdvanceOctet(TObject* Sender);
   bool IsOctet(const TWinControl* control) const;
+  // Whether `octet` is the one a completed octet has just handed the focus to, as the completion
+  // left it; either way the note of that octet ends, as the first key that reaches it does.
+  bool TakeCompletionNote(TEdit* octet);
+  // A Tab that follows a completed octet is its separator, as a "." is.
+  bool DialogKey(uint16_t key, TShiftState shift) override;
   // The disk page's looks.
   void ShowDiskBoxPicture(TImage* shown);
   void ChooseRaidLevelLook(TRadioButton* chosen);
@@ -330,8 +335,9 @@ class Tform_Main : public TForm, public DeviceLinkHost {
 
   THandlerTable handlers_;
   // The octet that a completed octet has just handed the focus to, as long as no key has reached
-  // it and it still has the focus with its whole text selected: a "." or space typed there is the
-  // separator after the completed octet, which the user types as part of the address.
+  // it and it still has the focus with its whole text, unchanged, selected: a "." or space or a Tab
+  // typed there is the separator after the completed octet, which the user types as part of the
+  // address.
   TWinControl* octet_reached_by_completion_ = nullptr;
 };
 

@@ -7,9 +7,10 @@
 
 // The address fields, four octet edits to an address: digits only, space or "." moves on, a
 // completed octet moves on, a value beyond 0..255 is clamped, and an octet holding anything but
-// digits keeps the focus. The "." that a user types after a completed octet, which has moved on
-// by itself, is taken as that octet's separator: it moves nothing further, so "192.168.1.50"
-// typed as everyone types it fills the four octets of one address.
+// digits keeps the focus. The "." (or space, or Tab) that a user types after a completed octet,
+// which has moved on by itself, is taken as that octet's separator: it moves nothing further, so
+// "192.168.1.50" typed as everyone types it fills the four octets of one address, and a Tab typed
+// at the end of a row leaves the focus on the next row's first octet.
 
 namespace {
 
@@ -67,17 +68,30 @@ bool Tform_Main::IsOctet(const TWinControl* control) const {
   return false;
 }
 
+// Only the first key that reaches the octet can be the completed octet's separator, and only
+// while the octet is as the completion left it (an arrow key, a click or an edit there is a choice
+// of the user's own).
+bool Tform_Main::TakeCompletionNote(TEdit* octet) {
+  const bool reached =
+      octet == octet_reached_by_completion_ && octet->SelStart() == 0 && octet->SelLength() == octet->Length();
+  octet_reached_by_completion_ = nullptr;
+  return reached;
+}
+
+bool Tform_Main::DialogKey(uint16_t key, TShiftState shift) {
+  if (key == VK_TAB && IsOctet(ActiveControl()) && TakeCompletionNote(static_cast<TEdit*>(ActiveControl())) &&
+      !(shift & (ssShift | ssCtrl | ssAlt))) {
+    return true;
+  }
+  return TForm::DialogKey(key, shift);
+}
+
 void Tform_Main::edit_IPOnKeyPress(TObject* Sender, char16_t& Key) {
   char trace[64];
   std::snprintf(trace, sizeof trace, "Tform_Main::edit_IPOnKeyPress- Key code: %x", static_cast<unsigned>(Key));
   LogDebug(trace);
   auto* edit = static_cast<TEdit*>(Sender);
-  // Only the first key that reaches the octet can be the completed octet's separator, and only
-  // while the octet is as the completion left it (an arrow key or a click there is a choice of
-  // the user's own).
-  const bool reached_by_completion =
-      edit == octet_reached_by_completion_ && edit->SelStart() == 0 && edit->SelLength() == edit->Length();
-  octet_reached_by_completion_ = nullptr;
+  const bool reached_by_completion = TakeCompletionNote(edit);
   if ((Key == u' ' || Key == u'.') && reached_by_completion) {
     Key = 0;
     return;
@@ -121,6 +135,7 @@ void Tform_Main::FocusNextOctet(TObject* Sender) {
 
 void Tform_Main::edit_IPOnChange(TObject* Sender) {
   auto* edit = static_cast<TEdit*>(Sender);
+  if (edit == octet_reached_by_completion_) octet_reached_by_completion_ = nullptr;
   const std::string text = edit->Text();
   if (!text.empty()) {
     // Text that is no number (it can only be pasted) stays for the exit rule to refuse.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,16 +110,17 @@ TEST_F(OctetEditTest, LeadingZerosStayAsTyped) {
   EXPECT_EQ(Focused(), form_Main->edit_IPMask1);
 }
 
-// An address typed as everyone types it, with its dots, over the box's values or over empty
-// fields: the "." after an octet that its third digit completed is that octet's separator and
-// moves nothing further; a "." in an octet reached any other way moves on.
+// An address typed as everyone types it, with its dots or Tabs, over the box's values or over
+// empty fields: the "." or Tab after an octet that its third digit completed is that octet's
+// separator and moves nothing further; one in an octet reached any other way moves on.
 struct TypedAddressCase {
   const char* name;
   bool over_empty;  // the five rows emptied first
-  // Each step clicks an octet's label, then types.
+  // Each step clicks an octet's label, then types ("\t" is the Tab key).
   std::vector<std::pair<const char*, const char*>> steps;
   // What the address, mask, gateway and the two server rows then hold.
   std::array<const char*, 5> rows;
+  friend void PrintTo(const TypedAddressCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class TypedAddressTest : public OctetEditTest, public ::testing::WithParamInterface<TypedAddressCase> {
@@ -147,57 +149,79 @@ TEST_P(TypedAddressTest, LeavesInTheRowsWhatWasTyped) {
 // server.
 INSTANTIATE_TEST_SUITE_P(
     Addresses, TypedAddressTest,
-    ::testing::Values(TypedAddressCase{"address_over_the_box_values",
-                                       false,
-                                       {{"lab_IPAddr1", "192.168.1.50"}},
-                                       {"192.168.1.50", "255.255.255.0", "192.168.1.1", "192.168.1.1", "..."}},
-                      TypedAddressCase{"address_over_empty_fields",
-                                       true,
-                                       {{"lab_IPAddr1", "192.168.1.50"}},
-                                       {"192.168.1.50", "...", "...", "...", "..."}},
-                      TypedAddressCase{"short_octets",
-                                       false,
-                                       {{"lab_IPAddr1", "10.0.0.5"}},
-                                       {"10.0.0.5", "255.255.255.0", "192.168.1.1", "192.168.1.1", "..."}},
-                      TypedAddressCase{"three_digit_octets",
-                                       false,
-                                       {{"lab_IPAddr1", "192.168.100.200"}},
-                                       {"192.168.100.200", "255.255.255.0", "192.168.1.1", "192.168.1.1", "..."}},
-                      TypedAddressCase{"three_digit_octets_over_empty_fields",
-                                       true,
-                                       {{"lab_IPAddr1", "192.168.100.200"}},
-                                       {"192.168.100.200", "...", "...", "...", "..."}},
-                      TypedAddressCase{"mask",
-                                       false,
-                                       {{"lab_IPMask1", "255.255.255.0"}},
-                                       {"192.168.1.20", "255.255.255.0", "192.168.1.1", "192.168.1.1", "..."}},
-                      TypedAddressCase{"mask_over_empty_fields",
-                                       true,
-                                       {{"lab_IPMask1", "255.255.255.0"}},
-                                       {"...", "255.255.255.0", "...", "...", "..."}},
-                      // The fourth octet moves on to the mask's first; the "." typed after it is dropped too.
-                      TypedAddressCase{"address_and_mask_in_one_go",
-                                       false,
-                                       {{"lab_IPAddr1", "10.0.0.200.255.255.0.0"}},
-                                       {"10.0.0.200", "255.255.0.0", "192.168.1.1", "192.168.1.1", "..."}},
-                      TypedAddressCase{
-                          "every_row",
-                          false,
-                          {{"lab_IPAddr1", "172.16.100.200"},
-                           {"lab_IPMask1", "255.255.0.0"},
-                           {"lab_IPGateway1", "172.16.100.254"},
-                           {"lab_IPDNS1_1", "208.67.222.222"},
-                           {"lab_IPDNS2_1", "208.67.220.220"}},
-                          {"172.16.100.200", "255.255.0.0", "172.16.100.254", "208.67.222.222", "208.67.220.220"}},
-                      TypedAddressCase{"dot_in_a_clicked_octet",
-                                       false,
-                                       {{"lab_IPAddr2", ".7"}},
-                                       {"192.168.7.20", "255.255.255.0", "192.168.1.1", "192.168.1.1", "..."}},
-                      // A click on the octet that the completion reached makes the "." a move of its own.
-                      TypedAddressCase{"dot_after_a_click_on_the_reached_octet",
-                                       false,
-                                       {{"lab_IPAddr1", "192"}, {"lab_IPAddr2", ".7"}},
-                                       {"192.168.7.20", "255.255.255.0", "192.168.1.1", "192.168.1.1", "..."}}),
+    ::testing::Values(
+        TypedAddressCase{"address_over_the_box_values",
+                         false,
+                         {{"lab_IPAddr1", "192.168.1.50"}},
+                         {"192.168.1.50", "255.255.255.0", "192.168.1.1", "192.168.1.1", "..."}},
+        TypedAddressCase{"address_over_empty_fields",
+                         true,
+                         {{"lab_IPAddr1", "192.168.1.50"}},
+                         {"192.168.1.50", "...", "...", "...", "..."}},
+        TypedAddressCase{"short_octets",
+                         false,
+                         {{"lab_IPAddr1", "10.0.0.5"}},
+                         {"10.0.0.5", "255.255.255.0", "192.168.1.1", "192.168.1.1", "..."}},
+        TypedAddressCase{"three_digit_octets",
+                         false,
+                         {{"lab_IPAddr1", "192.168.100.200"}},
+                         {"192.168.100.200", "255.255.255.0", "192.168.1.1", "192.168.1.1", "..."}},
+        TypedAddressCase{"three_digit_octets_over_empty_fields",
+                         true,
+                         {{"lab_IPAddr1", "192.168.100.200"}},
+                         {"192.168.100.200", "...", "...", "...", "..."}},
+        TypedAddressCase{"mask",
+                         false,
+                         {{"lab_IPMask1", "255.255.255.0"}},
+                         {"192.168.1.20", "255.255.255.0", "192.168.1.1", "192.168.1.1", "..."}},
+        TypedAddressCase{"mask_over_empty_fields",
+                         true,
+                         {{"lab_IPMask1", "255.255.255.0"}},
+                         {"...", "255.255.255.0", "...", "...", "..."}},
+        // The fourth octet moves on to the mask's first; the "." typed after it is dropped too.
+        TypedAddressCase{"address_and_mask_in_one_go",
+                         false,
+                         {{"lab_IPAddr1", "10.0.0.200.255.255.0.0"}},
+                         {"10.0.0.200", "255.255.0.0", "192.168.1.1", "192.168.1.1", "..."}},
+        TypedAddressCase{"every_row",
+                         false,
+                         {{"lab_IPAddr1", "172.16.100.200"},
+                          {"lab_IPMask1", "255.255.0.0"},
+                          {"lab_IPGateway1", "172.16.100.254"},
+                          {"lab_IPDNS1_1", "208.67.222.222"},
+                          {"lab_IPDNS2_1", "208.67.220.220"}},
+                         {"172.16.100.200", "255.255.0.0", "172.16.100.254", "208.67.222.222", "208.67.220.220"}},
+        TypedAddressCase{"dot_in_a_clicked_octet",
+                         false,
+                         {{"lab_IPAddr2", ".7"}},
+                         {"192.168.7.20", "255.255.255.0", "192.168.1.1", "192.168.1.1", "..."}},
+        // A click on the octet that the completion reached makes the "." a move of its own.
+        TypedAddressCase{"dot_after_a_click_on_the_reached_octet",
+                         false,
+                         {{"lab_IPAddr1", "192"}, {"lab_IPAddr2", ".7"}},
+                         {"192.168.7.20", "255.255.255.0", "192.168.1.1", "192.168.1.1", "..."}},
+        // The Tab at the end of a row: after "200" it is the separator, after the
+        // mask's single "0" it moves on.
+        TypedAddressCase{"tab_between_rows",
+                         false,
+                         {{"lab_IPAddr1", "192.168.1.200\t255.255.0.0\t192.168.1.254"}},
+                         {"192.168.1.200", "255.255.0.0", "192.168.1.254", "192.168.1.1", "..."}},
+        TypedAddressCase{"tab_between_rows_over_empty_fields",
+                         true,
+                         {{"lab_IPAddr1", "192.168.100.200\t255.255.255.0"}},
+                         {"192.168.100.200", "255.255.255.0", "...", "...", "..."}},
+        TypedAddressCase{"tab_between_the_server_rows",
+                         false,
+                         {{"lab_IPDNS1_1", "208.67.222.222\t208.67.220.220"}},
+                         {"192.168.1.20", "255.255.255.0", "192.168.1.1", "208.67.222.222", "208.67.220.220"}},
+        TypedAddressCase{"tab_between_octets",
+                         false,
+                         {{"lab_IPAddr1", "192\t168\t1\t50"}},
+                         {"192.168.1.50", "255.255.255.0", "192.168.1.1", "192.168.1.1", "..."}},
+        TypedAddressCase{"tab_in_a_clicked_octet",
+                         false,
+                         {{"lab_IPAddr2", "\t7"}},
+                         {"192.168.7.20", "255.255.255.0", "192.168.1.1", "192.168.1.1", "..."}}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(OctetEditTest, OnlyTheFirstKeyAfterACompletedOctetCanBeItsSeparator) {
@@ -224,6 +248,33 @@ TEST_F(OctetEditTest, OnlyTheFirstKeyAfterACompletedOctetCanBeItsSeparator) {
   EXPECT_EQ(f.edit_IPGateway1->Text(), "255");
   EXPECT_EQ(Focused(), f.edit_IPGateway2);
   EXPECT_TRUE(AllSelected(f.edit_IPGateway2));
+
+  // Only the first Tab is the separator, and Shift+Tab is never one.
+  driver_.Click("lab_IPAddr1");
+  driver_.Type("192");
+  driver_.Tab();
+  EXPECT_EQ(Focused(), f.edit_IPAddr2);
+  driver_.Tab();
+  EXPECT_EQ(Focused(), f.edit_IPAddr3);
+  driver_.Click("lab_IPDNS2_1");
+  driver_.Type("208");
+  driver_.Tab(true);
+  EXPECT_EQ(Focused(), f.edit_IPDNS2_1);
+
+  // A key that changed the reached octet leaves the Tab a move of its own.
+  driver_.Click("lab_IPMask1");
+  driver_.Type("255");
+  driver_.Key(VK_DELETE);
+  ASSERT_EQ(f.edit_IPMask2->Text(), "");
+  driver_.Tab();
+  EXPECT_EQ(Focused(), f.edit_IPMask3);
+
+  // A completion that hands the focus to the DNS choice notes nothing: Tab moves on from there.
+  driver_.Click("lab_IPGateway1");
+  driver_.Type("192.168.1.254");
+  ASSERT_EQ(Focused(), f.radio_FixedDNS);
+  driver_.Tab();
+  EXPECT_EQ(Focused(), f.edit_IPDNS1_1);
 }
 
 struct SelectionCase {

@@ -1,17 +1,23 @@
 // Whole set-ups on the host's own sockets, against nas-sim, under the Western code page: a new
 // password the code page cannot hold is never sent, a name with such characters is sent as the
-// field showed it, and the PC remembers the volume under that name; an address typed with its
-// dots is the address the box is sent.
+// field showed it, and the PC remembers the volume under that name; addresses typed with their
+// dots and Tabs are the addresses the box is sent, and the reachability test pings with the
+// system's ping the address the box is sent, also where octets were typed with leading zeros.
 #include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "client/form_connection_test.h"
 #include "host_fixture.h"
 #include "platform/code_page.h"
 #include "platform/state_folder.h"
+#include "platform/temp_folder.h"
+#include "text/language_strings.h"
 #include "toolkit/driver.h"
 #include "wizard/dialogs/confirm_format.h"
 #include "wizard/dialogs/login_dialog.h"
@@ -24,21 +30,28 @@ class SetupHostTest : public WizardHostTest {
   void SetUp() override {
     WizardHostTest::SetUp();
     if (IsSkipped()) return;
-    // The desktop's bookmarks of the mapped volume go to the test's own folder.
-    const char* config_home = std::getenv("XDG_CONFIG_HOME");
-    config_home_before_ = config_home ? std::optional<std::string>(config_home) : std::nullopt;
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
+      const char* value = std::getenv(name);
+      saved_environment_.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+    }
+    // The desktop's bookmarks of the mapped volume go to the test's own folder, and so do the
+    // reachability test's ping logs, not to the shared one of /tmp that other runs write theirs
+    // to; the test's folder is removed with its network.
     setenv("XDG_CONFIG_HOME", net_->TempFile("config").c_str(), 1);
-    config_home_set_ = true;
+    std::filesystem::create_directory(net_->TempFile("tmp"));
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", net_->TempFile("tmp").c_str(), 1);
     platform::SetSystemCodePage(1252);
   }
   void TearDown() override {
     WizardHostTest::TearDown();
     platform::SetSystemCodePage(0);
-    if (!config_home_set_) return;
-    if (config_home_before_) {
-      setenv("XDG_CONFIG_HOME", config_home_before_->c_str(), 1);
-    } else {
-      unsetenv("XDG_CONFIG_HOME");
+    for (const auto& [name, value] : saved_environment_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
     }
   }
 
@@ -78,6 +91,19 @@ class SetupHostTest : public WizardHostTest {
     Next();
     ASSERT_EQ(Page(), form_Main->tab_UserPassValid) << LastMessage();
   }
+  // The wizard started against a factory-fresh box and led on with a new password: the settings
+  // page.
+  void ToSettingsPage() {
+    StartAndLogIn("");
+    if (HasFatalFailure()) return;
+    TDriver driver(form_Main);
+    for (const char* mirror : {"lab_editNewPassword1", "lab_editNewPassword2"}) {
+      driver.Click(mirror);
+      driver.Type("secret1");
+    }
+    Next();
+    ASSERT_EQ(Page(), form_Main->tab_CurrentSettings) << LastMessage();
+  }
   void Next() { form_Main->btn_NextClick(form_Main->btn_Next); }
   TTabSheet* Page() const { return form_Main->PageControl1->ActivePage(); }
   std::string LastMessage() const { return messages_.empty() ? "no message" : messages_.back(); }
@@ -98,8 +124,7 @@ class SetupHostTest : public WizardHostTest {
   std::vector<std::string> messages_;
 
  private:
-  bool config_home_set_ = false;
-  std::optional<std::string> config_home_before_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_environment_;
 };
 
 TEST_F(SetupHostTest, TheBoxGetsTheNameTheFieldShowedAndNoPasswordTheCodePageCannotHold) {
@@ -162,27 +187,23 @@ TEST_F(SetupHostTest, TheBoxGetsTheNameTheFieldShowedAndNoPasswordTheCodePageCan
 
 // The box took its address from DHCP, on a network without a gateway. The user chooses a fixed
 // address, which fills the fields from the box, and types the address and the gateway as everyone
-// types them, each after a click on its first octet: the box is sent those, with the mask it had.
-// The gateway does not answer here, so the reachability test's failure is passed over as the user
-// may.
-TEST_F(SetupHostTest, AnAddressTypedWithItsDotsIsTheAddressTheBoxIsSent) {
+// types them, each after a click on its first octet, and the two DNS servers one after the other
+// with a Tab between them: the box is sent those, with the mask it had. The gateway does not
+// answer here, so the reachability test's failure is passed over as the user may.
+TEST_F(SetupHostTest, AddressesTypedWithTheirDotsAndTabsAreTheAddressesTheBoxIsSent) {
   StartBoxes(0, {"10.77.0.2"}, {"--reboot-seconds", "5"});
-  StartAndLogIn("");
+  ToSettingsPage();
   if (HasFatalFailure()) return;
   TDriver driver(form_Main);
-  for (const char* mirror : {"lab_editNewPassword1", "lab_editNewPassword2"}) {
-    driver.Click(mirror);
-    driver.Type("secret1");
-  }
-  Next();
-  ASSERT_EQ(Page(), form_Main->tab_CurrentSettings) << LastMessage();
-
   driver.Click("lab_radioFixedIP");
   ASSERT_EQ(form_Main->edit_IPAddr4->Text(), "2") << "the address is filled from the box";
   driver.Click("lab_IPAddr1");
   driver.Type("192.168.1.50");
   driver.Click("lab_IPGateway1");
   driver.Type("192.168.1.254");
+  ASSERT_TRUE(form_Main->radio_FixedDNS->Checked());
+  driver.Click("lab_IPDNS1_1");
+  driver.Type("208.67.222.222\t208.67.220.220");
   Next();
   if (Page() == form_Main->tab_CurrentSettings_ConnectionFailed) {
     driver.Click("lab_IgnoreConnectionFailMsg");
@@ -200,6 +221,45 @@ TEST_F(SetupHostTest, AnAddressTypedWithItsDotsIsTheAddressTheBoxIsSent) {
   EXPECT_EQ(writes[0].value("address", ""), "192.168.1.50");
   EXPECT_EQ(writes[0].value("mask", ""), "255.255.255.0");
   EXPECT_EQ(writes[0].value("gateway", ""), "192.168.1.254");
+  EXPECT_EQ(writes[0].value("dns1", ""), "208.67.222.222");
+  EXPECT_EQ(writes[0].value("dns2", ""), "208.67.220.220");
+}
+
+// The gateway is the box itself and the primary DNS the box namespace of the second subnet (its
+// system answers pings; no nas-sim is needed there). Both answer only at their decimal addresses:
+// as octal, "010.077.000.002" is 8.63.0.2, and "078" is no number at all. The namespaces have no
+// way out, so the public DNS servers fail: result 3.
+TEST_F(SetupHostTest, ZeroLedOctetsAreTriedAsTheDecimalAddress) {
+  StartBoxes(0, {"10.77.0.2"});
+  ToSettingsPage();
+  if (HasFatalFailure()) return;
+  TDriver driver(form_Main);
+  driver.Click("lab_radioFixedIP");
+  ASSERT_EQ(form_Main->edit_IPAddr4->Text(), "2") << "the address is filled from the box";
+  driver.Click("lab_IPGateway1");
+  driver.Type("010.077.000.002");
+  driver.Click("lab_IPDNS1_1");
+  driver.Type("010.078.000.002");
+  ASSERT_EQ(form_Main->edit_IPGateway2->Text(), "077");
+  ASSERT_EQ(form_Main->edit_IPDNS1_2->Text(), "078");
+
+  Next();
+  EXPECT_TRUE(messages_.empty()) << LastMessage();
+  EXPECT_EQ(form_ConnectionTest->gatewayHost.bytes(), "10.77.0.2");
+  EXPECT_EQ(form_ConnectionTest->primaryDnsHost.bytes(), "10.78.0.2");
+  EXPECT_EQ(form_ConnectionTest->ConnectionTestResult, 3);
+  ASSERT_EQ(Page(), form_Main->tab_CurrentSettings_ConnectionFailed);
+  const std::string failure = form_Main->lab_ConnectionFailedErrorMsg->Caption();
+  EXPECT_EQ(failure.substr(0, failure.find('\n')),
+            "(1) " + platform::FromAnsi(str_LabConnectionFailedErrorMsg9) + "10.78.0.2");
+
+  const std::string folder = platform::HostTempFolder();
+  ASSERT_TRUE(folder.starts_with(net_->TempFile("tmp/"))) << folder;
+  const std::string gateway_log = ReadFile(folder + "pingGateway.txt");
+  EXPECT_NE(gateway_log.find("Pinging 10.77.0.2 "), std::string::npos) << gateway_log;
+  EXPECT_NE(gateway_log.find("TTL="), std::string::npos) << gateway_log;
+  const std::string dns_log = ReadFile(folder + "pingPrimaryDNS.txt");
+  EXPECT_NE(dns_log.find("Pinging 10.78.0.2 "), std::string::npos) << dns_log;
 }
 
 }  // namespace
