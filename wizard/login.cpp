@@ -6,7 +6,6 @@
 #include "link/delay.h"
 #include "link/transport.h"
 #include "platform/clock.h"
-#include "platform/convert.h"
 #include "platform/log_debug.h"
 #include "platform/thread.h"
 #include "platform/unicode.h"
@@ -36,7 +35,7 @@ bool HeaderAccepted(ResponseHeaderResult result, std::atomic<int32_t>& login_res
 // The low 8 bits of each octet edit's number, the first edit in the first byte.
 uint32_t AddressOf(TEdit* const (&octets)[4]) {
   uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) value |= (static_cast<uint32_t>(platform::AtoI(octets[i]->Text())) & 0xFF) << (8 * i);
+  for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(Tform_Main::OctetValue(octets[i])) << (8 * i);
   return value;
 }
 

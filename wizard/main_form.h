@@ -164,6 +164,9 @@ class Tform_Main : public TForm, public DeviceLinkHost {
   void edit_IPOnChange(TObject* Sender);
   void edit_IPOnExit(TObject* Sender);
   void lab_IPClick(TObject* Sender);
+  // The number an octet field stands for, as the box is sent it and the reachability test tries
+  // it: the low 8 bits of its decimal value ("077" is 77).
+  static uint8_t OctetValue(const TEdit* octet);
   // True while the focused octet holds anything but digits (only a paste puts them there): as it
   // keeps the focus, the page is not acted on either until the octet is mended.
   bool FocusedOctetRefusesToLeave();

@@ -59,6 +59,10 @@ void Tform_Main::AdvanceOctet(TObject* Sender) {
   FocusNextOctet(Sender);
 }
 
+uint8_t Tform_Main::OctetValue(const TEdit* octet) {
+  return static_cast<uint8_t>(platform::AtoI(octet->Text()) & 0xFF);
+}
+
 bool Tform_Main::IsOctet(const TWinControl* control) const {
   for (const OctetGroup& g : OctetGroups(*this)) {
     for (const TEdit* e : g.edits) {

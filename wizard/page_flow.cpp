@@ -9,7 +9,6 @@
 #include "client/form_connection_test.h"
 #include "link/transport.h"
 #include "platform/ansi.h"
-#include "platform/convert.h"
 #include "platform/files.h"
 #include "platform/log_debug.h"
 #include "platform/processes.h"
@@ -31,8 +30,7 @@ std::string Text(const platform::AnsiString& slot) { return platform::FromAnsi(s
 // An octet as the box is sent it, its decimal value: handed to ping as typed, "010" would be read
 // as octal 8 and another host tested. An empty octet stays empty, so that empty fields give "...".
 std::string DecimalOctet(const TEdit* e) {
-  const std::string text = e->Text();
-  return text.empty() ? text : std::to_string(platform::AtoI(text) & 0xFF);
+  return e->Text().empty() ? std::string() : std::to_string(Tform_Main::OctetValue(e));
 }
 
 std::string JoinOctets(TEdit* a, TEdit* b, TEdit* c, TEdit* d) {
